@@ -1,0 +1,55 @@
+#pragma once
+
+// The nineteen host parameters: identifiers, names, groups, ranges, defaults,
+// labels, and the texts a host shows and accepts for each of them.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "engine/ParameterIds.h"
+
+/** Builds the parameter layout; the processor hands it to its parameter state once. */
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+/** The number in a typed text, or 0 when the text is not a plain decimal number.
+    Accepts one unit suffix ("%", dB, ms, kHz, Hz, sec, s, x; the letters in any case);
+    "kHz" multiplies by 1000. No exponent, no inner blanks, no thousands separators. */
+float parseValueText (const juce::String& text);
+
+namespace kestrel
+{
+inline constexpr int numRatioChoices = 8;
+inline constexpr int smashRatioIndex = 7;
+
+const juce::StringArray& ratioChoices();            // "1.5:1" ... "SMASH"
+const juce::StringArray& limiterModeChoices();      // "Off", "Safe", "Aggro"
+const juce::StringArray& kneeModeChoices();         // "Hard", "Soft"
+const juce::StringArray& compressorModeChoices();   // "Classic", "Vintage"
+
+// HPF_SC stores an index: 0 is off, n in 1..241 stands for n + 9 Hz.
+inline constexpr int maxHighPassIndex = 241;
+inline constexpr int highPassIndexOffsetHz = 9;
+inline constexpr int maxHighPassHz = 250;
+
+/** The two-segment Release map: normalised 0.5 sits at 100 ms. */
+float releaseFromNormalised (float start, float end, float normalised);
+float releaseToNormalised (float start, float end, float milliseconds);
+
+/** The host-facing value texts, one function per kind of parameter. */
+namespace valueText
+{
+    juce::String decibels (float value);
+    juce::String millisecondsTwoDecimals (float value);
+    juce::String wholeMilliseconds (float value);
+    juce::String fractionAsPercent (float value);
+    juce::String percent (float value);
+    juce::String highPassFrequency (float index);
+    juce::String onOff (bool value);
+    juce::String channelMode (bool dualMono);
+
+    float percentToFraction (const juce::String& text);
+    float percentValue (const juce::String& text);
+    float highPassIndexFromText (const juce::String& text);
+    bool onOffFromText (const juce::String& text);
+    bool channelModeFromText (const juce::String& text);
+} // namespace valueText
+} // namespace kestrel

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and the tools need.
+# Safe to run again: it asks apt only for what is missing.
+set -euo pipefail
+
+packages=(
+    # compiler tool chain (usually present already)
+    build-essential cmake pkg-config ccache
+    # JUCE 7.0.5 with its VST3 SDK and CMake package; pulls in the X11, ALSA,
+    # freetype and image libraries its modules compile against
+    juce-modules-source
+    # codec libraries that Debian's JUCE leaves out of its sources
+    libflac-dev libvorbis-dev libogg-dev
+    # tests and benchmark
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    # interface tests and artwork
+    xvfb xauth librsvg2-bin
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if ((${#missing[@]})); then
+    echo "setup: installing ${missing[*]}"
+    sudo_cmd=()
+    if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -qq
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+    echo "setup: all packages present"
+fi

@@ -1,0 +1,45 @@
+// Test entry point: gives the process a fresh, empty HOME before anything can
+// ask for the user's folders, starts JUCE's message manager for the whole run,
+// and removes the temporary home again at the end.
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+std::filesystem::path makeFreshHome()
+{
+    const char* tmp = std::getenv ("TMPDIR");
+    std::string pattern = std::string (tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kestrel-test-home-XXXXXX";
+
+    if (mkdtemp (pattern.data()) == nullptr)
+    {
+        std::perror ("mkdtemp");
+        std::exit (1);
+    }
+
+    return pattern;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const auto home = makeFreshHome();
+    setenv ("HOME", home.c_str(), 1);
+    unsetenv ("XDG_CONFIG_HOME");
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        ::testing::InitGoogleTest (&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+
+    std::error_code ignored;
+    std::filesystem::remove_all (home, ignored);
+    return result;
+}

@@ -1,0 +1,214 @@
+// End to end: the command-line host loads the built VST3 bundle the way a DAW
+// does, lists and sets parameters through the VST3 interfaces, and renders audio.
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::File bundle()
+{
+    // .../Kestrel.vst3/Contents/<arch>-linux/Kestrel.so
+    return juce::File (KESTREL_VST3_BINARY_PATH).getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
+struct Run
+{
+    int exitCode = -1;
+    juce::String output;  // stdout and stderr together
+};
+
+Run render (juce::StringArray args)
+{
+    args.insert (0, KESTREL_RENDER_PATH);
+    args.insert (1, "--plugin");
+    args.insert (2, bundle().getFullPathName());
+
+    juce::ChildProcess child;
+    Run run;
+
+    if (! child.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return run;
+
+    run.output = child.readAllProcessOutput();
+    child.waitForProcessToFinish (60000);
+    run.exitCode = (int) child.getExitCode();
+    return run;
+}
+
+struct RenderTool : ::testing::Test
+{
+    juce::TemporaryFile folderName;
+    juce::File folder;
+
+    void SetUp() override
+    {
+        folder = folderName.getFile();
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File writeWav (const char* name, const juce::AudioBuffer<float>& audio, double rate = 48000.0)
+    {
+        auto file = folder.getChildFile (name);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (file.createOutputStream().release(), rate, (unsigned) audio.getNumChannels(), 32, {}, 0));
+        EXPECT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        return file;
+    }
+
+    static juce::AudioBuffer<float> readWav (const juce::File& file, double& rate)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+        if (reader == nullptr)
+            return {};
+
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        rate = reader->sampleRate;
+        return audio;
+    }
+};
+
+juce::String lineFor (const juce::String& listing, const juce::String& id)
+{
+    for (auto& line : juce::StringArray::fromLines (listing))
+        if (line.upToFirstOccurrenceOf (" ", false, false) == id)
+            return line;
+
+    return {};
+}
+
+//==============================================================================
+TEST_F (RenderTool, ListsEveryParameterWithNameValueAndDefault)
+{
+    const auto run = render ({ "--list" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const struct { const char* id; const char* name; const char* defaultText; } expected[] = {
+        { "Bypass", "Bypass", "Off" },           { "inputGain", "Input", "0.00 dB" },
+        { "outputGain", "Output", "0.00 dB" },   { "Attack", "Attack", "25.00 ms" },
+        { "Release", "Release", "100 ms" },      { "ratio", "Ratio", "4:1" },
+        { "threshold", "Threshold", "-10.00 dB" }, { "SafeLimiterMode", "Limiter Mode", "Safe" },
+        { "kneeType", "Knee Mode", "Soft" },     { "DualMono", "Channel Mode (ignored in mono)", "Stereo" },
+        { "ReleaseShape", "DC Threshold", "0%" }, { "MOD", "Compressor Mode", "Classic" },
+        { "HPF_SC", "Sidechain HPF", "Off" },    { "LPF_SC", "Sidechain LPF", "Off" },
+        { "Mix", "Global Mix", "100%" },         { "EvenSaturation", "PUSH", "0%" },
+        { "OddSaturation", "GLOW", "0%" },       { "TRAFO1", "Input Transformer", "On" },
+        { "TRAFO2", "Output Transformer", "On" },
+    };
+
+    for (const auto& e : expected)
+    {
+        const auto line = lineFor (run.output, e.id);
+        ASSERT_TRUE (line.isNotEmpty()) << e.id << " missing from\n" << run.output;
+        EXPECT_TRUE (line.contains (e.name)) << line;
+        EXPECT_TRUE (line.trimEnd().endsWith (e.defaultText)) << line;
+    }
+
+    EXPECT_TRUE (lineFor (run.output, "(host-bypass)").isNotEmpty()) << "the wrapper adds its own bypass";
+}
+
+TEST_F (RenderTool, SetsParametersFromTheirOwnTexts)
+{
+    const auto run = render ({ "--list", "ratio=8:1", "threshold=-20", "Bypass=on", "HPF_SC=120 Hz", "DualMono=Dual Mono",
+                               "Mix=50%", "MOD=Vintage" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const struct { const char* id; const char* current; } expected[] = {
+        { "ratio", "8:1" }, { "threshold", "-20.00 dB" }, { "Bypass", "On" }, { "HPF_SC", "120 Hz" },
+        { "DualMono", "Dual Mono" }, { "Mix", "50%" }, { "MOD", "Vintage" },
+    };
+
+    for (const auto& e : expected)
+    {
+        EXPECT_TRUE (lineFor (run.output, e.id).contains (juce::String ("  ") + e.current + " "))
+            << lineFor (run.output, e.id);
+    }
+}
+
+TEST_F (RenderTool, RendersTheBuiltInPatternAndReportsLevelsAndSpeed)
+{
+    const auto out = folder.getChildFile ("pattern.wav");
+    const auto run = render ({ "--out", out.getFullPathName(), "--rate", "44100", "--block", "256", "--seconds", "2" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    double rate = 0.0;
+    const auto audio = readWav (out, rate);
+    EXPECT_EQ (rate, 44100.0);
+    EXPECT_EQ (audio.getNumChannels(), 2);
+    EXPECT_EQ (audio.getNumSamples(), 88200);
+    EXPECT_GT (audio.getMagnitude (0, audio.getNumSamples()), 0.01f);
+
+    for (auto* what : { "in  ch1: peak", "in  ch2: peak", "out ch1: peak", "out ch2: peak", "real-time factor" })
+        EXPECT_TRUE (run.output.contains (what)) << what << " missing from\n" << run.output;
+}
+
+TEST_F (RenderTool, BypassedAudioComesOutUntouchedAfterTheFade)
+{
+    juce::AudioBuffer<float> input (2, 48000);
+    juce::Random random (7);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
+
+    const auto in = writeWav ("noise.wav", input);
+    const auto out = folder.getChildFile ("bypassed.wav");
+    const auto run = render ({ "--in", in.getFullPathName(), "--out", out.getFullPathName(), "Bypass=on" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    double rate = 0.0;
+    const auto audio = readWav (out, rate);
+    ASSERT_EQ (audio.getNumSamples(), input.getNumSamples());
+
+    // The bypass fade lasts 20 ms (960 samples); well after it the audio passes bit for bit.
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 4800; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (audio.getSample (ch, i), input.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+}
+
+TEST_F (RenderTool, BadInputGivesOneLineANonZeroExitAndNoOutput)
+{
+    juce::AudioBuffer<float> threeChannels (3, 4800);
+    threeChannels.clear();
+    const auto surround = writeWav ("three.wav", threeChannels);
+    const auto notAudio = folder.getChildFile ("notes.wav");
+    notAudio.replaceWithText ("not a wav file");
+    const auto notABundle = folder.getChildFile ("Fake.vst3");
+    notABundle.createDirectory();
+
+    const struct { const char* what; juce::StringArray args; } cases[] = {
+        { "missing input", { "--in", folder.getChildFile ("missing.wav").getFullPathName() } },
+        { "unreadable input", { "--in", notAudio.getFullPathName() } },
+        { "unknown id", { "loudness=11" } },
+        { "refused choice", { "ratio=3:1" } },
+        { "refused number", { "threshold=abc" } },
+        { "refused switch", { "Bypass=maybe" } },
+        { "unsupported channels", { "--in", surround.getFullPathName() } },
+        { "bad bundle", { "--plugin", notABundle.getFullPathName() } },
+        { "missing bundle", { "--plugin", folder.getChildFile ("None.vst3").getFullPathName() } },
+        { "malformed option", { "--block", "zero" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto out = folder.getChildFile ("never.wav");
+        auto args = c.args;
+        args.add ("--out");
+        args.add (out.getFullPathName());
+
+        const auto run = render (args);
+        EXPECT_NE (run.exitCode, 0) << c.what;
+        EXPECT_EQ (juce::StringArray::fromLines (run.output.trimEnd()).size(), 1) << c.what << ":\n" << run.output;
+        EXPECT_TRUE (run.output.startsWith ("kestrel-render: ")) << c.what << ":\n" << run.output;
+        EXPECT_FALSE (out.exists()) << c.what;
+    }
+}
+} // namespace

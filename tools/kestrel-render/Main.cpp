@@ -1,0 +1,231 @@
+// kestrel-render: a command-line VST3 host for listening to and checking the
+// plug-in. It loads the bundle through JUCE's VST3 hosting (never linking the
+// processor), sets parameters by their texts, processes a WAV file or a built-in
+// drum pattern block by block, writes the result and prints levels and speed.
+//
+// Every check happens before anything is written: a bad argument, file,
+// parameter, value text, bundle or channel count gives one line on stderr, a
+// non-zero exit, and no output file.
+
+#include "Options.h"
+#include "PluginHost.h"
+#include "TestSignal.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <iostream>
+
+namespace
+{
+constexpr double defaultSampleRate = 48000.0;
+
+struct Failure
+{
+    juce::String message;
+    int exitCode = 1;
+};
+
+[[noreturn]] void fail (const juce::String& message, int exitCode = 1)
+{
+    throw Failure { message, exitCode };
+}
+
+juce::AudioBuffer<float> readInput (const juce::File& file, double& sampleRate)
+{
+    if (! file.existsAsFile())
+        fail ("input file not found: " + file.getFullPathName());
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr)
+        fail ("cannot read audio from " + file.getFullPathName());
+
+    if (reader->lengthInSamples <= 0 || reader->lengthInSamples > std::numeric_limits<int>::max()
+        || reader->numChannels == 0 || reader->sampleRate <= 0.0)
+        fail ("unusable audio file: " + file.getFullPathName());
+
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+
+    if (! reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true))
+        fail ("cannot read audio from " + file.getFullPathName());
+
+    sampleRate = reader->sampleRate;
+    return buffer;
+}
+
+void writeOutput (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    // Written to a temporary file beside the target first, so a failure leaves
+    // nothing half-written and an existing file untouched.
+    if (! file.getParentDirectory().isDirectory())
+        fail ("output folder does not exist: " + file.getParentDirectory().getFullPathName());
+
+    juce::TemporaryFile temp (file);
+    {
+        auto stream = temp.getFile().createOutputStream();
+
+        if (stream == nullptr)
+            fail ("cannot write " + file.getFullPathName());
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+
+        if (writer == nullptr)
+            fail ("cannot write a WAV file at " + juce::String (sampleRate) + " Hz");
+
+        stream.release();  // the writer owns it now
+
+        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+            fail ("cannot write " + file.getFullPathName());
+    }
+
+    if (! temp.overwriteTargetFileWithTemporary())
+        fail ("cannot write " + file.getFullPathName());
+}
+
+juce::String levelText (float gain)
+{
+    return gain > 0.0f ? juce::String (juce::Decibels::gainToDecibels (gain, -200.0f), 2) + " dBFS"
+                       : juce::String ("-inf dBFS");
+}
+
+void printLevels (const char* what, const juce::AudioBuffer<float>& audio)
+{
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+    {
+        std::cout << what << " ch" << ch + 1 << ": peak " << levelText (audio.getMagnitude (ch, 0, audio.getNumSamples()))
+                  << ", rms " << levelText (audio.getRMSLevel (ch, 0, audio.getNumSamples())) << "\n";
+    }
+}
+
+// Runs the audio through the plug-in block by block; returns the wall-clock seconds spent in processBlock.
+double process (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, int blockSize)
+{
+    juce::AudioBuffer<float> block (audio.getNumChannels(), blockSize);
+    juce::MidiBuffer midi;
+    double seconds = 0.0;
+
+    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+    {
+        const auto n = std::min (blockSize, audio.getNumSamples() - start);
+        block.setSize (audio.getNumChannels(), n, false, false, true);
+
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            block.copyFrom (ch, 0, audio, ch, start, n);
+
+        const auto before = juce::Time::getHighResolutionTicks();
+        plugin.processBlock (block, midi);
+        seconds += juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - before);
+        midi.clear();
+
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            audio.copyFrom (ch, start, block, ch, 0, n);
+    }
+
+    return seconds;
+}
+
+int run (const juce::StringArray& args)
+{
+    juce::String error;
+    const auto options = parseRenderOptions (args, error);
+
+    if (! options)
+        fail (error + " (see --help)", 2);
+
+    if (options->showHelp)
+    {
+        std::cout << renderUsage();
+        return 0;
+    }
+
+    if (! options->listParameters && ! options->output)
+        fail ("nothing to do: give --out FILE to render or --list (see --help)", 2);
+
+    // The audio first: a bad input file is reported before any plug-in is loaded.
+    double sampleRate = options->sampleRate.value_or (defaultSampleRate);
+    juce::AudioBuffer<float> audio;
+    juce::String source;
+
+    if (options->input)
+    {
+        double fileRate = 0.0;
+        audio = readInput (*options->input, fileRate);
+
+        if (options->sampleRate && std::abs (*options->sampleRate - fileRate) > 0.5)
+            fail ("--rate " + juce::String (*options->sampleRate) + " differs from the input file's "
+                  + juce::String (fileRate) + " Hz");
+
+        sampleRate = fileRate;
+        source = options->input->getFileName();
+    }
+    else
+    {
+        audio = makeDrumPattern (sampleRate, options->seconds, options->channels);
+        source = "built-in drum pattern";
+    }
+
+    auto host = PluginHost::load (options->plugin, sampleRate, options->blockSize, error);
+
+    if (host == nullptr)
+        fail (error);
+
+    auto& plugin = host->instance();
+
+    if (! host->setChannelCount (audio.getNumChannels(), error))
+        fail (error);
+
+    for (const auto& [id, text] : options->settings)
+        if (! host->setParameterFromText (id, text, error))
+            fail (error);
+
+    if (options->listParameters)
+        std::cout << host->describeParameters();
+
+    if (! options->output)
+        return 0;
+
+    const auto input = audio;
+    plugin.setRateAndBufferSizeDetails (sampleRate, options->blockSize);
+    plugin.prepareToPlay (sampleRate, options->blockSize);
+    const auto seconds = process (plugin, audio, options->blockSize);
+    plugin.releaseResources();
+
+    writeOutput (*options->output, audio, sampleRate);
+
+    const auto duration = audio.getNumSamples() / sampleRate;
+    std::cout << "plug-in: " << plugin.getName() << " " << plugin.getPluginDescription().version
+              << " (" << options->plugin.getFullPathName() << ")\n"
+              << "input:   " << source << ", " << audio.getNumChannels() << " ch, " << sampleRate << " Hz, "
+              << juce::String (duration, 3) << " s, block " << options->blockSize << "\n";
+    printLevels ("in ", input);
+    printLevels ("out", audio);
+    std::cout << "output:  " << options->output->getFullPathName() << "\n"
+              << "speed:   " << juce::String (seconds * 1000.0, 2) << " ms of processing, real-time factor "
+              << juce::String (seconds > 0.0 ? duration / seconds : 0.0, 1) << "x\n";
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    try
+    {
+        return run (args);
+    }
+    catch (const Failure& failure)
+    {
+        std::cerr << "kestrel-render: " << failure.message << std::endl;
+        return failure.exitCode;
+    }
+}

@@ -1,0 +1,126 @@
+#include "Options.h"
+
+namespace
+{
+bool parsePositiveInt (const juce::String& text, int& out)
+{
+    if (text.isEmpty() || ! text.containsOnly ("0123456789"))
+        return false;
+
+    out = text.getIntValue();
+    return out > 0 && text.length() < 10;
+}
+
+bool parsePositiveDouble (const juce::String& text, double& out)
+{
+    if (text.isEmpty() || ! text.containsOnly ("0123456789."))
+        return false;
+
+    out = text.getDoubleValue();
+    return out > 0.0 && std::isfinite (out);
+}
+} // namespace
+
+juce::String renderUsage()
+{
+    return "usage: kestrel-render [--plugin BUNDLE] [--list] [--in FILE.wav] [--out FILE.wav]\n"
+           "                      [--rate HZ] [--block SAMPLES] [--seconds S] [--channels 1|2]\n"
+           "                      [id=value ...]\n"
+           "  --plugin    the VST3 bundle to load (default ~/.vst3/Kestrel.vst3)\n"
+           "  --list      print every parameter: id, name, current text, default text\n"
+           "  --in        audio file to process (default: a built-in drum pattern)\n"
+           "  --out       WAV file to write (32-bit float)\n"
+           "  --rate      sample rate of the built-in signal (default 48000)\n"
+           "  --block     block size handed to the plug-in (default 512)\n"
+           "  --seconds   length of the built-in signal (default 4)\n"
+           "  --channels  channels of the built-in signal (default 2)\n"
+           "  id=value    set a parameter by id with a text in its own terms,\n"
+           "              e.g. ratio=8:1 threshold=-20 Bypass=on\n";
+}
+
+std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, juce::String& error)
+{
+    RenderOptions options;
+    options.plugin = juce::File ("~/.vst3/Kestrel.vst3");
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+
+        auto nextValue = [&] (juce::String& out) {
+            if (i + 1 >= args.size() || args[i + 1].startsWith ("--"))
+            {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+
+        juce::String value;
+
+        if (arg == "--help" || arg == "-h")
+        {
+            options.showHelp = true;
+        }
+        else if (arg == "--list")
+        {
+            options.listParameters = true;
+        }
+        else if (arg == "--plugin" || arg == "--in" || arg == "--out")
+        {
+            if (! nextValue (value))
+                return std::nullopt;
+
+            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+
+            if (arg == "--plugin")   options.plugin = file;
+            else if (arg == "--in")  options.input = file;
+            else                     options.output = file;
+        }
+        else if (arg == "--rate" || arg == "--seconds")
+        {
+            double number = 0.0;
+
+            if (! nextValue (value))
+                return std::nullopt;
+
+            if (! parsePositiveDouble (value, number))
+            {
+                error = arg + " takes a positive number, not \"" + value + "\"";
+                return std::nullopt;
+            }
+
+            if (arg == "--rate") options.sampleRate = number;
+            else                 options.seconds = number;
+        }
+        else if (arg == "--block" || arg == "--channels")
+        {
+            int number = 0;
+
+            if (! nextValue (value))
+                return std::nullopt;
+
+            if (! parsePositiveInt (value, number))
+            {
+                error = arg + " takes a positive whole number, not \"" + value + "\"";
+                return std::nullopt;
+            }
+
+            if (arg == "--block") options.blockSize = number;
+            else                  options.channels = number;
+        }
+        else if (! arg.startsWith ("-") && arg.containsChar ('=') && ! arg.startsWithChar ('='))
+        {
+            options.settings.emplace_back (arg.upToFirstOccurrenceOf ("=", false, false),
+                                           arg.fromFirstOccurrenceOf ("=", false, false));
+        }
+        else
+        {
+            error = "unknown argument \"" + arg + "\"";
+            return std::nullopt;
+        }
+    }
+
+    return options;
+}

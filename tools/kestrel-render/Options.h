@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+/** What the command line asked for. Parsing only checks the form of the
+    arguments; files and parameters are checked when they are used. */
+struct RenderOptions
+{
+    juce::File plugin;                 // the VST3 bundle
+    bool listParameters = false;
+    std::optional<juce::File> input;   // none: the built-in test signal
+    std::optional<juce::File> output;
+    std::optional<double> sampleRate;  // none: the input file's rate, or 48 kHz
+    int blockSize = 512;
+    double seconds = 4.0;              // length of the built-in signal
+    int channels = 2;                  // channels of the built-in signal
+    std::vector<std::pair<juce::String, juce::String>> settings;  // (id, value text), applied in order
+    bool showHelp = false;
+};
+
+/** Parses argv; on a malformed command line returns nothing and sets the message. */
+std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, juce::String& error);
+
+juce::String renderUsage();

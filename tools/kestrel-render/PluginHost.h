@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+/** One VST3 plug-in loaded from its bundle through JUCE's VST3 hosting, as a DAW
+    would load it. Parameters are addressed by the plug-in's string identifiers:
+    a VST3 host only sees numeric ids, which JUCE's wrapper derives from the
+    string ids by hashing, so the same rule maps them back here. */
+class PluginHost
+{
+public:
+    /** Loads the bundle; on failure returns nothing and sets the message. Message thread. */
+    static std::unique_ptr<PluginHost> load (const juce::File& bundle, double sampleRate, int blockSize,
+                                             juce::String& error);
+
+    /** Asks the plug-in for equal input and output buses of this many channels. */
+    bool setChannelCount (int numChannels, juce::String& error);
+
+    /** Sets a parameter from a text in its own terms, through the plug-in's own
+        text-to-value function. Fails for an unknown id or a text the parameter
+        does not understand. */
+    bool setParameterFromText (const juce::String& id, const juce::String& text, juce::String& error);
+
+    /** One line per parameter: id, name, current value text, default text. */
+    juce::String describeParameters() const;
+
+    juce::AudioPluginInstance& instance() noexcept { return *plugin; }
+
+private:
+    explicit PluginHost (std::unique_ptr<juce::AudioPluginInstance>);
+
+    juce::AudioProcessorParameter* findParameter (const juce::String& id) const;
+    juce::String idOf (juce::AudioProcessorParameter&) const;
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
