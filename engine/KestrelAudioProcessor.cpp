@@ -122,7 +122,7 @@ void KestrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 
     currentSampleRate = sampleRate;
     const auto size = std::max (samplesPerBlock, minimumPreparedBlockSize);
-    scratch.setSize (std::max (getTotalNumInputChannels(), 1), size, false, false, true);
+    signalPath.prepare (sampleRate, size, std::max (getTotalNumInputChannels(), 1), readParameters());
     preparedBlockSize = size;
 }
 
@@ -142,7 +142,7 @@ void KestrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (numSamples <= 0 || numChannels <= 0)
         return;
 
-    const auto cap = std::min (scratch.getNumSamples(), preparedBlockSize);
+    const auto cap = std::min (signalPath.getMaximumSamples(), preparedBlockSize);
 
     if (cap <= 0)
     {
@@ -168,8 +168,52 @@ void KestrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 //==============================================================================
 void KestrelAudioProcessor::processCompressorBlock (juce::AudioBuffer<float>& buffer) noexcept
 {
-    // The signal path is not in place yet: audio passes untouched and is metered.
-    processMeteringOnly (buffer);
+    const auto numChannels = std::min (buffer.getNumChannels(), 2);
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numChannels <= 0 || numSamples <= 0)
+        return;
+
+    if (numChannels > signalPath.getMaximumChannels() || numSamples > signalPath.getMaximumSamples())
+    {
+        processMeteringOnly (buffer);
+        return;
+    }
+
+    float reductionDb[2];
+    signalPath.process (buffer, readParameters(), reductionDb);
+    publishMeters (buffer, numChannels, reductionDb[0], reductionDb[1]);
+}
+
+kestrel::dsp::BlockParameters KestrelAudioProcessor::readParameters() const noexcept
+{
+    kestrel::dsp::BlockParameters p;
+    const auto read = [] (const std::atomic<float>* value, float& into)
+    {
+        if (value != nullptr)
+            into = value->load (std::memory_order_relaxed);
+    };
+
+    read (raw.bypass, p.bypass);
+    read (raw.inputGain, p.inputGainDb);
+    read (raw.outputGain, p.outputGainDb);
+    read (raw.attack, p.attackMs);
+    read (raw.release, p.releaseMs);
+    read (raw.releaseShape, p.releaseShape);
+    read (raw.mix, p.mix);
+    read (raw.threshold, p.thresholdDb);
+    read (raw.ratio, p.ratioIndex);
+    read (raw.kneeType, p.kneeType);
+    read (raw.dualMono, p.dualMono);
+    read (raw.sidechainHpf, p.sidechainHpf);
+    read (raw.sidechainLpf, p.sidechainLpf);
+    read (raw.inputTransformer, p.inputTransformer);
+    read (raw.outputTransformer, p.outputTransformer);
+    read (raw.character, p.character);
+    read (raw.limiterMode, p.limiterMode);
+    read (raw.evenSaturation, p.evenSaturation);
+    read (raw.oddSaturation, p.oddSaturation);
+    return p;
 }
 
 void KestrelAudioProcessor::processMeteringOnly (juce::AudioBuffer<float>& buffer) noexcept

@@ -7,9 +7,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "engine/DevTuning.h"
 #include "engine/MessageThreadPoller.h"
 #include "engine/ParameterIds.h"
 #include "engine/ParameterLayout.h"
+#include "engine/SignalPath.h"
 
 #include <array>
 #include <atomic>
@@ -63,6 +65,19 @@ public:
     int32_t getMeterBlockCount() const noexcept { return meterBlockCount.load (std::memory_order_relaxed); }
 
     //==============================================================================
+    // Developer tuning values (message thread, no lock). The signal path does not
+    // read them; only the developer panel shows and edits them.
+    void setDevValue (const juce::String& name, float value) noexcept { devTuning.set (name, value); }
+    float getDevValue (const juce::String& name) const noexcept { return devTuning.get (name); }
+    void setDevFlag (const juce::String& name, bool on) noexcept { setDevValue (name, on ? 1.0f : 0.0f); }
+    bool getDevFlag (const juce::String& name) const noexcept { return getDevValue (name) > 0.5f; }
+    float* findDevField (const juce::String& name) noexcept { return devTuning.find (name); }
+
+    // The input drift is seeded randomly at every prepareToPlay; a fixed seed makes
+    // renders repeat exactly (tests, offline comparisons). Call before prepareToPlay.
+    void setDriftSeed (juce::int64 seed) { signalPath.setDriftSeed (seed); }
+
+    //==============================================================================
     juce::AudioProcessorValueTreeState parameters;
 
 private:
@@ -82,7 +97,7 @@ private:
     static constexpr int minimumPreparedBlockSize = 8192;
     int preparedBlockSize = 0;        // 0 until prepared: blocks are then only metered
     double currentSampleRate = 0.0;
-    juce::AudioBuffer<float> scratch; // dry copy of the block
+    kestrel::dsp::SignalPath signalPath;  // filters, ramps, detectors, limiter, drift and the dry copy
 
     // The parameter state's raw values, looked up once; null when missing.
     struct RawValues
@@ -108,6 +123,10 @@ private:
         std::atomic<float>* oddSaturation = nullptr;
     };
     RawValues raw;
+
+    DevTuning devTuning;
+
+    kestrel::dsp::BlockParameters readParameters() const noexcept;  // any thread, lock-free
 
     std::array<juce::String, kestrel::ids::numTracked> trackedIds;
     std::array<juce::RangedAudioParameter*, kestrel::ids::numTracked> trackedParameters {};

@@ -1,0 +1,556 @@
+#include "engine/CompressorCore.h"
+
+#include "engine/Shapers.h"
+
+#include <cmath>
+
+namespace kestrel::dsp
+{
+namespace
+{
+constexpr float sidechainHighPassQ = 0.707f;
+constexpr float sidechainLowPassHz = 3000.0f;
+constexpr float sidechainLowPassQ = 1.0f;
+
+// Detector core.
+constexpr float rmsTauSeconds = 0.0077551017f;
+constexpr float memoryTauSeconds = 0.06475f;
+constexpr float positiveRectifyGain = 1.03f;
+constexpr float negativeRectifyGain = 0.97f;                          // max (1 - 0.03, 0.1)
+const float rmsWeight = std::pow (0.25f, 0.55f);                      // about 0.46652
+const float peakWeight = std::pow (0.75f, 1.75f);                     // about 0.60445
+const float blendNorm = 1.0f / std::max (peakWeight + rmsWeight, 1.0e-6f);
+constexpr float detectorSaturation = 0.03f;
+constexpr float detectorSaturationDrive = 1.18f;
+constexpr float memoryWeight = 0.25f;
+
+// Envelope.
+constexpr float hitTauSeconds = 0.124500014f;
+constexpr float massTauSeconds = 0.09f;
+constexpr double attackHoldSeconds = 0.5 * 0.001;
+constexpr float attackTauDivisor = 3.8897202f;
+constexpr float releaseTauDivisor = 6.638352f;
+constexpr float fastAttackScale = 0.18f, slowAttackScale = 3.3f, minimumAttackTau = 1.0e-5f;
+constexpr float overshoot = 0.03f, overshootDepth = 0.28f;            // 0.28 = 0.8 x 0.35
+constexpr float classicReleaseRefBlend = 0.45f;
+constexpr float lambdaSlope = 19.11828f;                              // 22 - 0.79 x 21.85 / 5.99
+
+// Release tail: shoulder and late-tail shapes, times in seconds.
+constexpr float tailA1 = 0.95f / 11.95f;
+constexpr float tailA3 = 1.45f / 15.95f;
+constexpr float tailP1 = 0.95f * 21.98f / 11.95f + 0.02f;
+constexpr float tailP3 = 1.45f * 27.98f / 15.95f + 0.02f;
+constexpr float shoulderB = 0.0504f;                                  // 0.2 x 0.2495 + 0.0005
+constexpr float shoulderC = 0.15075f;                                 // 0.25 x 0.599 + 0.001
+constexpr float lateTailScale = (1.2f - 0.05f) * 19.65f / 19.95f + 0.35f;  // about 1.482707
+
+// Gain computer.
+constexpr std::array<float, 8> ratios { 1.5f, 2.0f, 4.0f, 6.0f, 8.0f, 12.0f, 20.0f, 100.0f };
+constexpr float softKneeDb = 6.0f, hardKneeDb = 0.001f;
+constexpr float split1OffsetDb = -18.0f, split2OffsetDb = -6.0f, splitSpanDb = 12.0f;
+constexpr float maximumReductionDb = 60.0f;
+}
+
+void CompressorCore::CachedPole::update (double tauSeconds, double rate) noexcept
+{
+    const auto newExponent = (float) (-1.0 / (tauSeconds * rate));
+
+    if (newExponent != exponent)
+    {
+        exponent = newExponent;
+        value = (float) std::exp ((double) newExponent);
+    }
+}
+
+void CompressorCore::DetectorState::leaveRelease() noexcept
+{
+    releaseRef = 0.0f;
+    inRelease = false;
+    releaseTime = 0.0f;
+    releaseStart = 0.0f;
+    attackHold = 0;
+}
+
+//==============================================================================
+void CompressorCore::prepare (double newSampleRate, float sidechainHpf, bool linked)
+{
+    sampleRate = newSampleRate;
+    secondsPerSample = (float) (1.0 / newSampleRate);
+    attackHoldSamples = (int) std::lround (attackHoldSeconds * newSampleRate);
+
+    for (auto& state : dualStates)
+        state = {};
+
+    linkedState = {};
+    smoothedGain = { 1.0f, 1.0f };
+
+    using Maker = juce::dsp::IIR::ArrayCoefficients<float>;
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+
+    for (int i = 0; i < numHighPassEntries; ++i)
+    {
+        const auto hz = i == 0 ? 10.0f : (float) (i + 9);
+        highPassBank[(size_t) i] = Maker::makeHighPass (newSampleRate, belowNyquist (hz, newSampleRate), sidechainHighPassQ);
+    }
+
+    const auto index = juce::jlimit (0, numHighPassEntries - 1, (int) std::lround (sidechainHpf));
+    highPassCoefficients = new Coefficients (highPassBank[(size_t) index]);
+    lastHighPassHz = index >= 1 ? (float) (index + 9) : 10.0f;
+
+    lowPassCoefficients = new Coefficients (
+        Maker::makeLowPass (newSampleRate, belowNyquist (sidechainLowPassHz, newSampleRate), sidechainLowPassQ));
+
+    for (auto* pairs : { &linkedPairs, &dualPairs })
+    {
+        for (auto& pair : *pairs)
+        {
+            pair.highPass.coefficients = highPassCoefficients;
+            pair.lowPass.coefficients = lowPassCoefficients;
+            pair.highPass.reset();
+            pair.lowPass.reset();
+        }
+    }
+
+    linkedFlag = linked;
+
+    // Invalidate the cache: a new rate gives new coefficients even for equal taus.
+    for (auto* pole : { &attack, &release, &fastAttack, &slowAttack, &rmsPole, &memoryPole, &hitPole, &massPole,
+                        &pole12ms, &pole35ms, &pole10ms })
+        *pole = {};
+}
+
+void CompressorCore::resetDetectors() noexcept
+{
+    for (auto& state : dualStates)
+        state = {};
+
+    linkedState = {};
+    smoothedGain = { 1.0f, 1.0f };
+}
+
+//==============================================================================
+void CompressorCore::beginBlock (const CoreBlockSettings& s, int numChannels) noexcept
+{
+    thresholdDb = s.thresholdDb;
+    const auto t = thresholdDb > -100.0f ? std::pow (10.0f, thresholdDb * 0.05f) : 0.0f;
+    thresholdLinear = std::max (t, 1.0e-12f);
+
+    ratio = ratios[(size_t) juce::jlimit (0, 7, (int) s.ratioIndex)];
+    kneeWidthDb = s.kneeType > 0.5f ? softKneeDb : hardKneeDb;
+    vintage = s.vintage;
+
+    tauAttack = std::max (std::max (s.attackMs * 0.001f, 1.0e-5f) / attackTauDivisor, 1.0e-6f);
+    tauRelease = std::max (std::max (s.releaseMs * 0.001f, 0.001f) / releaseTauDivisor, 1.0e-6f);
+    releaseBlend = clampTo ((s.releaseMs - 50.0f) / 450.0f, 0.0f, 1.0f);
+
+    attack.update (tauAttack, sampleRate);
+    release.update (tauRelease, sampleRate);
+    fastAttack.update (std::max (fastAttackScale * tauAttack, minimumAttackTau), sampleRate);
+    slowAttack.update (std::max (slowAttackScale * tauAttack, minimumAttackTau), sampleRate);
+    rmsPole.update (rmsTauSeconds, sampleRate);
+    memoryPole.update (memoryTauSeconds, sampleRate);
+    hitPole.update (hitTauSeconds, sampleRate);
+    massPole.update (massTauSeconds, sampleRate);
+    pole12ms.update (0.012, sampleRate);
+    pole35ms.update (0.035, sampleRate);
+    pole10ms.update (0.01, sampleRate);
+
+    // Sidechain high-pass: copy a bank entry into the shared coefficients (six
+    // floats into existing storage). Off keeps the coefficients; only the blend
+    // ramp, which the block loop owns, falls to 0.
+    const auto index = juce::jlimit (0, numHighPassEntries - 1, (int) std::lround (s.sidechainHpf));
+
+    if (index >= 1)
+    {
+        const auto hz = (float) std::min (index + 9, 250);
+
+        if (std::abs (hz - lastHighPassHz) > 0.25f || lastHighPassHz <= 0.0f)
+        {
+            *highPassCoefficients = highPassBank[(size_t) index];
+            lastHighPassHz = hz;
+        }
+    }
+
+    // Stereo link: hand the envelope over between the detectors so a switch does
+    // not drop or double the gain reduction.
+    const auto linked = ! s.dualMono && numChannels == 2;
+
+    if (linked != linkedFlag)
+    {
+        if (linked)
+        {
+            linkedState.level = std::max (dualStates[0].level, dualStates[1].level);
+            linkedState.mass = std::max (dualStates[0].mass, dualStates[1].mass);
+            linkedState.peakHold = std::max (dualStates[0].peakHold, dualStates[1].peakHold);
+        }
+        else
+        {
+            for (auto& state : dualStates)
+            {
+                state.level = linkedState.level;
+                state.mass = linkedState.mass;
+                state.peakHold = linkedState.peakHold;
+            }
+        }
+
+        linkedState.leaveRelease();
+
+        for (auto& state : dualStates)
+            state.leaveRelease();
+
+        linkedFlag = linked;
+    }
+}
+
+//==============================================================================
+float CompressorCore::sidechainFilterBlend (IirFilterPair& pair, float x, const CoreSampleControls& c) noexcept
+{
+    if (c.highPassOn > 1.0e-6f || c.highPassStep != 0.0f)
+        x += (pair.highPass.processSample (x) - x) * c.highPassOn;
+
+    if (c.lowPassOn > 1.0e-6f || c.lowPassStep != 0.0f)
+        x += (pair.lowPass.processSample (x) - x) * c.lowPassOn;
+
+    if (! std::isfinite (x))
+    {
+        // Only an overflowing feed gets here; do not let it live on in the filters.
+        pair.highPass.reset();
+        pair.lowPass.reset();
+        return 0.0f;
+    }
+
+    return x;
+}
+
+float CompressorCore::detectorCore (float a, float s, DetectorState& st) const noexcept
+{
+    const auto rectified = a * (s >= 0.0f ? positiveRectifyGain : negativeRectifyGain);
+
+    const auto c = rmsPole.value;
+    const auto meanSquare = std::max (rectified * rectified * (1.0f - c) + st.rms * st.rms * c, 0.0f);
+    st.rms = finiteIn (std::sqrt (meanSquare), rectified, 0.0f, maximumLevel);
+
+    const auto blended = (st.rms * rmsWeight + rectified * peakWeight) * blendNorm;
+
+    const auto l = std::max (blended, 1.0e-6f);
+    const auto u = l + detectorSaturation * (std::tanh (detectorSaturationDrive * l) / detectorSaturationDrive - l);
+    auto v = std::max (u, 0.0f);
+
+    if (! std::isfinite (v))
+        v = blended;
+
+    st.memory = finiteIn (std::max ((st.memory - v) * memoryPole.value + v, v), v, 0.0f, maximumLevel);
+
+    return finiteIn (v + memoryWeight * std::max (st.memory - v, 0.0f), rectified, 0.0f, maximumLevel);
+}
+
+float CompressorCore::detectLinked (float feedLeft, float feedRight, const CoreSampleControls& c) noexcept
+{
+    const auto a = sidechainFilterBlend (linkedPairs[0], feedLeft, c);
+    const auto b = sidechainFilterBlend (linkedPairs[1], feedRight, c);
+    const auto key = std::abs (a) >= std::abs (b) ? a : b;
+    const auto f = detectorCore (std::max (std::abs (a), std::abs (b)), key, linkedState);
+    return envelopeStep (linkedState, f, key, true);
+}
+
+void CompressorCore::detectDualMono (const float* feeds, int numChannels, const CoreSampleControls& c, float* levels) noexcept
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto& state = dualStates[(size_t) ch];
+        const auto a = sidechainFilterBlend (dualPairs[(size_t) ch], feeds[ch], c);
+        const auto f = detectorCore (std::abs (a), a, state);
+        levels[ch] = envelopeStep (state, f, a, false);
+    }
+
+    if (numChannels == 1)
+        levels[1] = levels[0];
+}
+
+//==============================================================================
+float CompressorCore::envelopeStep (DetectorState& st, float f, float key, bool linkedPath) noexcept
+{
+    static constexpr ReleaseSet linkedClassic { 0.05f, 0.35f, 2.2f };
+    static constexpr ReleaseSet linkedVintage { 0.0f, 0.85f, 1.6f };
+    static constexpr ReleaseSet dualClassic { 0.05f, 0.85f, 1.6f };
+    static constexpr ReleaseSet dualVintage { 0.05f, 0.7f, 1.8f };
+
+    auto L = st.level;
+    const auto tlin = thresholdLinear;
+    const auto hold = st.attackHold > 0 && f <= L;
+
+    if (f <= L && ! hold)
+    {
+        // Release.
+        st.attacking = false;
+        st.attackHold = 0;
+        st.hitDensity = clampTo (st.hitDensity * hitPole.value, 0.0f, 1.0f);
+        st.mass = finiteIn ((st.mass - f) * massPole.value + f, f, 0.0f, maximumLevel);
+        st.peakHold = finiteIn (std::max (st.peakHold * pole12ms.value, f), f, 0.0f, maximumLevel);
+
+        const auto over = clampTo ((L - tlin) / std::max (2.0f * tlin, 1.0e-6f), 0.0f, 1.0f);
+        const auto target = releaseFloorDrag (f, L, st.mass, st.peakHold);
+
+        if (! st.inRelease)
+        {
+            st.releaseTime = 0.0f;
+            st.releaseStart = L;
+        }
+
+        float s;
+
+        if (linkedPath && ! vintage)
+        {
+            if (! st.inRelease)
+                st.releaseRef = f + classicReleaseRefBlend * (L - f);
+
+            const auto k = releaseBlend;
+            auto c = release.value;
+
+            if (k > 1.0e-6f)
+            {
+                const auto tau = (1.0f - k + (0.85f + 0.14999998f * clampTo (L / tlin, 0.0f, 1.0f)) * k) * tauRelease;
+                c = std::exp (-secondsPerSample / tau);
+            }
+
+            const auto e = f + (L - f) * c;
+            s = envelopeStage (st, linkedClassic, L, target, key, false, e, over);
+        }
+        else
+        {
+            const auto e = f + (L - f) * release.value;
+            const auto& set = linkedPath ? linkedVintage : (vintage ? dualVintage : dualClassic);
+            s = envelopeStage (st, set, L, target, key, ! st.inRelease, e, over);
+        }
+
+        L = shapeReleaseTail (L, target, s, st.releaseStart, st.releaseTime);
+        st.releaseTime += secondsPerSample;
+        st.inRelease = true;
+    }
+    else
+    {
+        // Attack, or the hold after it.
+        st.mass = finiteIn ((st.mass - f) * massPole.value + f, f, 0.0f, maximumLevel);
+        st.peakHold = finiteIn (f, 0.0f, 0.0f, maximumLevel);
+        const auto over = clampTo ((f - tlin) / std::max (tlin, 1.0e-6f), 0.0f, 1.0f);
+
+        if (hold)
+        {
+            --st.attackHold;
+            L = finiteIn (std::max (L, f), f, 0.0f, maximumLevel);
+        }
+        else
+        {
+            L = envelopeMemoryStage (st, L, f, key, over);
+        }
+
+        st.releaseOffset = 0.0f;
+        st.inRelease = false;
+        st.releaseTime = 0.0f;
+        st.releaseStart = L;
+    }
+
+    st.level = finiteIn (L, f, 0.0f, maximumLevel);
+    st.releaseRef = finiteIn (st.releaseRef, f, 0.0f, maximumLevel);
+    st.releaseOffset = finiteIn (st.releaseOffset, 0.0f, -maximumLevel, maximumLevel);
+    st.releaseTime = std::isfinite (st.releaseTime) && st.releaseTime >= 0.0f ? std::min (st.releaseTime, 60.0f) : 0.0f;
+    st.releaseStart = finiteIn (st.releaseStart, st.level, 0.0f, maximumLevel);
+    return st.level;
+}
+
+float CompressorCore::envelopeMemoryStage (DetectorState& st, float L, float f, float key, float over) const noexcept
+{
+    const auto target = 0.35f * f + 0.65f * st.rms;
+    const auto g = (target - L) / std::max (target, 1.0e-6f);
+    const auto h = clampTo (g, 0.0f, 1.0f);
+
+    st.hitDensity = finiteIn (std::max (st.hitDensity * hitPole.value, h), 0.0f, 0.0f, 1.0f);
+
+    if (! st.attacking)
+        st.attackHold = attackHoldSamples;
+
+    const auto beta = (0.3f * fastAttack.value + 0.7f * slowAttack.value) * h + (1.0f - h) * fastAttack.value;
+    const auto q = attackAsymmetry;
+    const auto d = std::pow (clampTo (beta, 1.0e-5f, 0.99999f), key >= 0.0f ? 1.0f + q : std::max (1.0f - q, 0.35f));
+
+    st.attacking = true;
+
+    const auto w = target + (1.0f + overshootDepth * over) * overshoot * std::max (target - L, 0.0f);
+    return finiteIn (w + d * (L - w), L, 0.0f, maximumLevel);
+}
+
+float CompressorCore::releaseFloorDrag (float f, float L, float mass, float peak) const noexcept
+{
+    const auto tlin = thresholdLinear;
+    const auto e = 0.83f * clampTo ((L - tlin) / std::max (2.0f * tlin, 1.0e-9f), 0.0f, 1.0f);
+    const auto y = f + 0.05f * clampTo (e, 0.0f, 3.0f) * std::max (mass - f, 0.0f) + 0.04f * std::max (peak - f, 0.0f);
+    return f > y ? f : std::min (std::max (L, f), y);
+}
+
+float CompressorCore::envelopeStage (DetectorState& st, const ReleaseSet& set, float L, float w, float key,
+                                     bool init, float e, float over) const noexcept
+{
+    const auto B = clampTo (0.4f + set.b0, 0.001f, 0.999f);
+    const auto C = 1.2f * set.hM;
+    const auto diff = L - w;
+    const auto D = std::max (diff, 0.0f);
+
+    if (init)
+    {
+        st.releaseRef = w + B * diff;
+        st.releaseOffset = 0.01f * D;
+    }
+
+    const auto k = releaseBlend;
+    const auto F = 1.0f + 0.21f * st.hitDensity + 0.36f * over;
+    const auto G = (1.0f - k + (0.7f + 0.3f * clampTo (L / thresholdLinear, 0.0f, 1.0f)) * k) * std::max (1.0f / F, 0.3f);
+    const auto E = key >= 0.0f ? 1.04f : 0.96f;
+
+    const auto tau1 = std::max (tauRelease * set.gM * G * E, 0.01f);
+    const auto c1 = std::exp (-secondsPerSample / std::max (tau1, 1.0e-5f));
+
+    const auto x = D / std::max (st.releaseRef - w, 1.0e-9f);
+    const auto Lp = std::pow (clampTo (x, 0.0f, 1.0f), 0.6f);
+    const auto M = 1.0f - Lp;
+
+    const auto tau2 = std::max (C * tauRelease * F * G * E, 0.012f);
+    const auto c2 = std::exp (-secondsPerSample / std::max (tau2, 1.0e-5f));
+
+    const auto lambda = 1.0f / (1.0f + std::exp (-lambdaSlope * (Lp - 0.5f)));
+
+    st.releaseOffset *= pole35ms.value;
+
+    auto V = ((1.0f - lambda) * std::max (pole10ms.value, c1) + lambda * std::max (pole12ms.value, c2)) * diff + w + st.releaseOffset;
+    V = std::max (V, w);
+
+    const auto Z = clampTo (0.03f * M, 0.0f, 0.985f);
+    V = ((1.0f - Z) * V + Z * L - e) * releaseDcBlend + e;
+
+    st.releaseRef = std::isfinite (st.releaseRef) ? clampTo (st.releaseRef, w, maximumLevel) : w;
+    st.releaseOffset = finiteIn (st.releaseOffset, 0.0f, -maximumLevel, maximumLevel);
+
+    const auto result = w > V ? w : std::min (L + st.releaseOffset, V);
+    return finiteIn (result, L, 0.0f, maximumLevel);
+}
+
+float CompressorCore::shapeReleaseTail (float L, float target, float s, float start, float t) const noexcept
+{
+    const auto g = std::max (start - target, 0.0f);
+
+    if (g <= 1.0e-7f)
+        return finiteIn (s, L, 0.0f, maximumLevel);
+
+    if (t < shoulderB)
+        s = std::max (s, target + 1.8f * tailA1 * g * std::pow (1.0f - clampTo (t / shoulderB, 0.0f, 1.0f), tailP1));
+    else if (t < shoulderB + shoulderC)
+        s = std::max (s, target + 2.2f * tailA1 * g * std::pow (1.0f - clampTo ((t - shoulderB) / shoulderC, 0.0f, 1.0f), tailP1));
+
+    const auto A = std::max (lateTailScale * tauRelease, 0.005f);
+    const auto x = clampTo (t / std::max (A + shoulderB + shoulderC, 1.0e-4f), 0.0f, 1.0f);
+
+    if (x >= 0.55f)
+        s = target + 1.8f * tailA3 * g * std::pow (1.0f - clampTo ((x - 0.55f) / 0.45f, 0.0f, 1.0f), tailP3);
+
+    const auto result = s < target ? target : (s > L ? L : s);
+    return finiteIn (result, L, 0.0f, maximumLevel);
+}
+
+//==============================================================================
+float CompressorCore::levelToDb (float level) const noexcept
+{
+    auto dB = std::max (20.0f * std::log10 (std::max (level, 1.0e-12f)), -100.0f);
+
+    if (! std::isfinite (dB))
+        dB = thresholdDb;
+
+    return clampTo (dB, -120.0f, 60.0f);
+}
+
+float CompressorCore::computeGainReduction (float levelDb, float key) const noexcept
+{
+    const auto W = kneeWidthDb;
+    const auto diff = levelDb - thresholdDb;
+    auto R0 = 0.0f;
+
+    if (diff > -0.5f * W)
+    {
+        const auto slope = 1.0f - 1.0f / std::max (ratio, 1.01f);
+
+        if (diff >= 0.5f * W)
+        {
+            R0 = diff * slope;
+        }
+        else
+        {
+            const auto u = clampTo ((diff + 0.5f * W) / W, 0.0f, 1.0f);  // knee curvature 1
+            R0 = slope * u * u * W * 0.5f;
+        }
+    }
+
+    const auto s1 = clampTo (std::max (levelDb - (thresholdDb + split1OffsetDb), 0.0f) / splitSpanDb, 0.0f, 1.0f);
+    const auto s2 = clampTo (std::max (levelDb - std::max (thresholdDb + split2OffsetDb, thresholdDb + split1OffsetDb + 0.25f), 0.0f) / splitSpanDb,
+                             0.0f, 1.0f);
+    const auto n = key >= 0.0f ? 1.0f : splitMultiplier2;
+
+    auto R = (1.0f + (n - 1.0f) * s2) * (1.0f + (splitMultiplier1 - 1.0f) * s1) * R0;
+    R = std::isfinite (R) ? clampTo (R, 0.0f, maximumReductionDb) : maximumReductionDb;
+
+    return std::pow (10.0f, -R * 0.05f);
+}
+
+float CompressorCore::smoothGain (float previous, float target) const noexcept
+{
+    const auto prev = finiteIn (previous, minimumGain, minimumGain, 1.0f);
+    const auto gT = finiteIn (target, prev, minimumGain, 1.0f);
+    const auto c = prev > gT ? attack.value : release.value;
+    return finiteIn ((1.0f - c) * gT + c * prev, gT, minimumGain, 1.0f);
+}
+
+//==============================================================================
+void CompressorCore::process (const float* feeds, int numChannels, const CoreSampleControls& c, float* gains) noexcept
+{
+    const auto dc = c.dcThreshold;
+    splitMultiplier1 = clampTo (1.0f + dc + 0.1f * c.character, 0.0f, 6.0f);
+    splitMultiplier2 = clampTo (1.0f + 0.20000005f * dc, 0.0f, 6.0f);
+    releaseDcBlend = clampTo (1.0f - 0.8f * dc, 0.0f, 2.0f);
+    attackAsymmetry = clampTo (0.2f + 0.2f * dc, 0.0f, 0.6f);
+
+    const auto stereo = numChannels == 2;
+    const auto link = clampTo (c.link, 0.0f, 1.0f);
+    const auto fullyLinked = stereo && link >= 0.999999f;
+    const auto runLinked = stereo && link > 1.0e-6f;   // one channel never runs the linked detector
+
+    float levels[2] {};
+    float linkedLevel = 0.0f;
+
+    if (runLinked)
+        linkedLevel = detectLinked (feeds[0], feeds[1], c);
+
+    if (! fullyLinked)
+        detectDualMono (feeds, numChannels, c, levels);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto level = fullyLinked ? linkedLevel : (runLinked ? levels[ch] + (linkedLevel - levels[ch]) * link : levels[ch]);
+        levels[ch] = finiteIn (level, thresholdLinear, 0.0f, maximumLevel);
+    }
+
+    if (fullyLinked)
+    {
+        // One gain for both channels, keyed by the louder feed (left on ties).
+        const auto key = std::abs (feeds[0]) >= std::abs (feeds[1]) ? feeds[0] : feeds[1];
+        const auto target = computeGainReduction (levelToDb (levels[0]), key);
+        const auto g = smoothGain ((smoothedGain[0] + smoothedGain[1]) * 0.5f, target);
+        smoothedGain = { g, g };
+        gains[0] = gains[1] = g;
+        return;
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto target = computeGainReduction (levelToDb (levels[ch]), feeds[ch]);
+        smoothedGain[(size_t) ch] = smoothGain (smoothedGain[(size_t) ch], target);
+        gains[ch] = smoothedGain[(size_t) ch];
+    }
+}
+} // namespace kestrel::dsp

@@ -1,0 +1,149 @@
+#pragma once
+
+// The compressor core: turns the detector feed of each channel into one linear
+// gain per channel. It filters the sidechain, detects the level with a
+// stereo-linked or a dual-mono detector (peak/RMS blend with a slow memory, an
+// attack that overshoots and holds for 0.5 ms, a release dragged towards slow
+// followers of the signal that ends in timed shoulder and tail phases), computes
+// the gain reduction with its knee and two split stages, and smooths the gain.
+//
+// prepare() runs on a host thread and may allocate; everything else runs on the
+// audio thread: no allocation, no lock, every state forced finite and into its
+// range after each update.
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <limits>
+
+namespace kestrel::dsp
+{
+// The parameter values the core reads once per block (not smoothed).
+struct CoreBlockSettings
+{
+    float thresholdDb = -10.0f;
+    float ratioIndex = 2.0f;    // the choice index as the parameter holds it
+    float kneeType = 1.0f;      // > 0.5: soft
+    float attackMs = 25.0f;
+    float releaseMs = 100.0f;
+    float sidechainHpf = 0.0f;  // 0 off, n: n + 9 Hz
+    bool vintage = false;
+    bool dualMono = false;
+};
+
+// The ramp values the core reads per sample; the block loop owns the ramps.
+struct CoreSampleControls
+{
+    float highPassOn = 0.0f, highPassStep = 0.0f;  // sidechain high-pass blend and its per-sample increment
+    float lowPassOn = 0.0f, lowPassStep = 0.0f;    // sidechain low-pass blend and its per-sample increment
+    float link = 1.0f;                             // stereo link, 0 dual mono .. 1 linked
+    float dcThreshold = 0.0f;                      // 0..1
+    float character = 0.0f;                        // 0 Classic .. 1 Vintage
+};
+
+class CompressorCore
+{
+public:
+    static constexpr float minimumGain = 0.0017782794f;  // -55 dB: the deepest the gain goes
+    static constexpr float maximumLevel = 64.0f;         // detector levels are linear amplitudes 0..64
+    static constexpr int numHighPassEntries = 242;
+
+    // Host thread. Builds every coefficient set for the rate, resets all state.
+    void prepare (double sampleRate, float sidechainHpf, bool linked);
+
+    // Audio thread, once per block before the sample loop: per-block settings,
+    // the sidechain high-pass switch and the stereo-link switch.
+    void beginBlock (const CoreBlockSettings& settings, int numChannels) noexcept;
+
+    // Audio thread, once per sample: feeds[numChannels] in, gains[numChannels] out
+    // (each 0.0017782794..1).
+    void process (const float* feeds, int numChannels, const CoreSampleControls& controls, float* gains) noexcept;
+
+    // Audio thread: forget the signal (while bypassed), so compression starts fresh.
+    void resetDetectors() noexcept;
+
+    // The frequency now in the shared sidechain high-pass coefficients.
+    float getHighPassHz() const noexcept { return lastHighPassHz; }
+
+    // One-pole coefficient exp(-1 / (tau x rate)), kept with its exponent and
+    // recomputed only when that changes.
+    struct CachedPole
+    {
+        float exponent = std::numeric_limits<float>::quiet_NaN();
+        float value = 0.0f;
+
+        void update (double tauSeconds, double sampleRate) noexcept;
+    };
+
+private:
+    struct DetectorState
+    {
+        float level = 0.0f;          // envelope level, 0..64
+        float rms = 0.0f;            // detector core's RMS memory, 0..64
+        float memory = 0.0f;         // detector core's slow memory, 0..64
+        float mass = 0.0f;           // 90 ms follower of the detector output, 0..64
+        float peakHold = 0.0f;       // peak hold with 12 ms decay, 0..64
+        float hitDensity = 0.0f;     // 0..1
+        int attackHold = 0;          // samples of attack hold left
+        bool attacking = false;
+        bool inRelease = false;
+        float releaseRef = 0.0f;     // 0..64
+        float releaseOffset = 0.0f;  // -64..64
+        float releaseTime = 0.0f;    // seconds since the release began, 0..60
+        float releaseStart = 0.0f;   // level when the release began, 0..64
+
+        void leaveRelease() noexcept;
+    };
+
+    struct IirFilterPair
+    {
+        juce::dsp::IIR::Filter<float> highPass, lowPass;
+    };
+
+    // The release stage's constants for one detector path.
+    struct ReleaseSet
+    {
+        float b0, gM, hM;
+    };
+
+    float sidechainFilterBlend (IirFilterPair& pair, float x, const CoreSampleControls& controls) noexcept;
+    float detectorCore (float a, float s, DetectorState& state) const noexcept;
+    float detectLinked (float feedLeft, float feedRight, const CoreSampleControls& controls) noexcept;
+    void detectDualMono (const float* feeds, int numChannels, const CoreSampleControls& controls, float* levels) noexcept;
+    float envelopeStep (DetectorState& state, float f, float key, bool linkedPath) noexcept;
+    float envelopeMemoryStage (DetectorState& state, float L, float f, float key, float over) const noexcept;
+    float releaseFloorDrag (float f, float L, float mass, float peak) const noexcept;
+    float envelopeStage (DetectorState& state, const ReleaseSet& set, float L, float w, float key, bool init, float e, float over) const noexcept;
+    float shapeReleaseTail (float L, float target, float s, float start, float t) const noexcept;
+    float levelToDb (float level) const noexcept;
+    float computeGainReduction (float levelDb, float key) const noexcept;
+    float smoothGain (float previous, float target) const noexcept;
+
+    double sampleRate = 44100.0;
+    float secondsPerSample = 1.0f / 44100.0f;
+    int attackHoldSamples = 0;
+
+    // Sidechain filters: one pair per channel for each detector; all four
+    // high-pass filters share one coefficient object, switched from the bank.
+    std::array<std::array<float, 6>, numHighPassEntries> highPassBank {};
+    juce::dsp::IIR::Coefficients<float>::Ptr highPassCoefficients, lowPassCoefficients;
+    std::array<IirFilterPair, 2> linkedPairs, dualPairs;
+    float lastHighPassHz = 10.0f;
+
+    std::array<DetectorState, 2> dualStates;
+    DetectorState linkedState;
+    std::array<float, 2> smoothedGain { 1.0f, 1.0f };
+    bool linkedFlag = true;
+
+    // Per-block settings.
+    float thresholdDb = -10.0f, thresholdLinear = 0.0f;
+    float ratio = 4.0f, kneeWidthDb = 6.0f;
+    float tauAttack = 0.0f, tauRelease = 0.0f, releaseBlend = 0.0f;  // seconds, seconds, k 0..1
+    bool vintage = false;
+
+    CachedPole attack, release, fastAttack, slowAttack, rmsPole, memoryPole, hitPole, massPole, pole12ms, pole35ms, pole10ms;
+
+    // Per-sample settings.
+    float splitMultiplier1 = 1.0f, splitMultiplier2 = 1.0f, releaseDcBlend = 1.0f, attackAsymmetry = 0.2f;
+};
+} // namespace kestrel::dsp

@@ -1,0 +1,112 @@
+#pragma once
+
+// The static curves of the colouring stages and the small numeric helpers the
+// signal path shares. Pure functions on single floats: audio thread, no state.
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrel::dsp
+{
+// Clamp that tolerates lo > hi no better than std::clamp, but never asserts, and
+// passes NaN through (callers that must stay finite use finiteOr first).
+inline float clampTo (float x, float lo, float hi) noexcept
+{
+    return std::min (std::max (x, lo), hi);
+}
+
+// x when it is finite, else the fallback; the result is then clamped. A fallback
+// that is itself NaN gives lo, so the result is always a number in lo..hi.
+inline float finiteIn (float x, float fallback, float lo, float hi) noexcept
+{
+    if (! std::isfinite (x))
+        x = std::isnan (fallback) ? lo : fallback;
+
+    return clampTo (x, lo, hi);
+}
+
+// Filter frequencies stay below 0.45 x the sample rate: a cookbook biquad at or
+// near half the rate is unstable, and the fixed colouring frequencies (up to
+// 10 kHz) would reach it at rates a host may use (8 to 22.05 kHz).
+inline float belowNyquist (float hz, double sampleRate) noexcept
+{
+    return std::min (hz, (float) (0.45 * sampleRate));
+}
+
+// 10^(dB/20), and 0 at or below -100 dB.
+inline float decibelsToGainFloor (float dB) noexcept
+{
+    return dB > -100.0f ? std::pow (10.0f, dB * 0.05f) : 0.0f;
+}
+
+// The soft clip of the colouring stages: a rational (Padé) form of tanh, flat
+// beyond +-2.7 where it reaches about 0.9997.
+inline float softClipPade (float x) noexcept
+{
+    x = clampTo (x, -2.7f, 2.7f);
+    const auto x2 = x * x;
+    return x * (x2 + 27.0f) / (9.0f * x2 + 27.0f + 1.0e-6f);
+}
+
+// The SMASH stage's shaper: the same rational curve over +-3, without the guard term.
+inline float smashShaper (float x) noexcept
+{
+    x = clampTo (x, -3.0f, 3.0f);
+    const auto x2 = x * x;
+    return x * (x2 + 27.0f) / (9.0f * x2 + 27.0f);
+}
+
+// Maps 0..1 onto 0..1.3 in two power segments that meet at 0.55 for a = 0.5.
+inline float twoSegmentPowerCurve (float a) noexcept
+{
+    if (a < 0.0f)
+        return 0.0f;
+
+    a = std::min (a, 1.0f);
+    return a <= 0.5f ? 0.55f * std::pow (2.0f * a, 1.35f)
+                     : 0.55f + 0.75f * std::pow (2.0f * (a - 0.5f), 0.72f);
+}
+
+// The GLOW control's taper: 0..1 onto 0..1, gentle for the first half.
+inline float glowCurve (float x) noexcept
+{
+    if (! (x >= 0.0f))
+        return 0.0f;
+
+    x = std::min (x, 1.0f);
+    return x <= 0.5f ? 0.3f * std::pow (2.0f * x, 1.85f)
+                     : 0.3f + 0.7f * std::pow (2.0f * (x - 0.5f), 0.7f);
+}
+
+// Adds a fixed blend of low harmonics (Chebyshev terms 1, 2, 3, 5, 6) to x.
+inline float harmonicSeries (float x, float amount) noexcept
+{
+    if (amount < 0.0f)
+        return x;
+
+    amount = std::min (amount, 4.5f);
+
+    if (! (amount > 1.0e-6f))
+        return x;
+
+    const auto v = clampTo (x, -1.0f, 1.0f);
+    const auto t1 = v;
+    const auto t2 = 2.0f * v * t1 - 1.0f;
+    const auto t3 = 2.0f * v * t2 - t1;
+    const auto t4 = 2.0f * v * t3 - t2;
+    const auto t5 = 2.0f * v * t4 - t3;
+    const auto t6 = 2.0f * v * t5 - t4;
+    const auto h = 0.12589253f * t1 + 0.00102329f * t2 + 0.01071519f * t3 + 0.00028184f * t5 + 0.00001778f * t6;
+    const auto d = ((softClipPade (2.0f * v) - v) * 0.1f + h) * 0.8f;
+    return x + softClipPade (d) * 1.25f * 3.35f * amount;
+}
+
+// A biased soft clip whose small-signal gain is normalised to about 1, blended
+// with the dry value by mix. floor keeps the normalisation finite at large bias.
+inline float normalisedSoftClip (float x, float drive, float bias, float mix, float floor) noexcept
+{
+    const auto e = softClipPade (bias * drive);
+    const auto y = (softClipPade ((x + bias) * drive) - e) / std::max ((1.0f - e * e) * drive, floor);
+    return x + (y - x) * mix;
+}
+} // namespace kestrel::dsp

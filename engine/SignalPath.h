@@ -1,0 +1,150 @@
+#pragma once
+
+// The signal path of one processor: everything the block routines keep between
+// blocks (parameter ramps, colouring filters, the compressor core, the safety
+// limiter, the input drift and the dry copy) and the per-block loop that runs
+// them. The processor reads its parameters once per block and hands them here;
+// nothing in this class knows about hosts, parameter trees or windows.
+//
+// prepare() runs on a host thread and allocates; process() and bypass() run on
+// the audio thread: no allocation, no lock, nothing thrown.
+
+#include "engine/CompressorCore.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <optional>
+
+namespace kestrel::dsp
+{
+// One block's parameter values, in each parameter's own units. The defaults are
+// the layout's, for a parameter the processor cannot find.
+struct BlockParameters
+{
+    float bypass = 0.0f;
+    float inputGainDb = 0.0f;
+    float outputGainDb = 0.0f;
+    float attackMs = 25.0f;
+    float releaseMs = 100.0f;
+    float releaseShape = 0.0f;       // DC Threshold, 0..1
+    float mix = 1.0f;                // 0..1
+    float thresholdDb = -10.0f;
+    float ratioIndex = 2.0f;         // 0..7, 7 is SMASH
+    float kneeType = 1.0f;           // 0 hard, 1 soft
+    float dualMono = 0.0f;
+    float sidechainHpf = 0.0f;       // 0 off, n: n + 9 Hz
+    float sidechainLpf = 0.0f;
+    float inputTransformer = 1.0f;
+    float outputTransformer = 1.0f;
+    float character = 0.0f;          // 0 Classic, 1 Vintage
+    float limiterMode = 1.0f;        // 0 Off, 1 Safe, 2 Aggro
+    float evenSaturation = 0.0f;     // PUSH, 0..100
+    float oddSaturation = 0.0f;      // GLOW, 0..100
+};
+
+class SignalPath
+{
+public:
+    // Host thread: sizes the dry copy, builds every filter for the rate, resets
+    // all state and sets every ramp to the value the parameters give.
+    void prepare (double sampleRate, int blockSize, int numChannels, const BlockParameters& parameters);
+
+    // How many channels and samples one call of process() can take.
+    int getMaximumChannels() const noexcept { return dry.getNumChannels(); }
+    int getMaximumSamples() const noexcept { return dry.getNumSamples(); }
+
+    // Audio thread: one block of at most getMaximumSamples() samples, processed
+    // in place (first two channels; any further channel passes untouched).
+    // Writes the applied gain of each channel in dB (0 down to -80) for the meters.
+    void process (juce::AudioBuffer<float>& buffer, const BlockParameters& parameters, float* gainReductionDb) noexcept;
+
+    // The input drift is random; a fixed seed makes every later prepare() start
+    // it from the same sequence, so renders repeat exactly.
+    void setDriftSeed (juce::int64 seed);
+
+private:
+    using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    // A ramp interpolated linearly across each block instead of stepped per
+    // sample: it moves N - 1 steps per block of N samples (one step for a
+    // one-sample block, so such blocks still reach their targets).
+    struct BlockRamp
+    {
+        Ramp ramp;
+        float value = 0.0f;  // this sample's value
+        float step = 0.0f;   // per-sample increment in this block
+
+        void reset (int steps, float initial) noexcept;
+        void beginBlock (int numSamples) noexcept;
+        void skip (int numSamples) noexcept { ramp.skip (numSamples); }
+        bool isMoving() const noexcept { return step != 0.0f; }
+        bool isSettledAtZero() const noexcept;
+    };
+
+    struct ChannelFilters
+    {
+        juce::dsp::IIR::Filter<float> inputLowShelf60, inputHighShelf10k;
+        juce::dsp::IIR::Filter<float> vintageLowPass;
+        juce::dsp::IIR::Filter<float> pushPresence;
+        juce::dsp::IIR::Filter<float> glowHighShelf9k, glowLowShelf150, glowPeak750, glowLowBoost60;
+        juce::dsp::IIR::Filter<float> outputPeak150, outputPeak750, outputHighShelf1500;
+        juce::dsp::IIR::Filter<float> dcBlocker;
+
+        template <typename Fn>
+        void forEach (Fn&& fn)
+        {
+            for (auto* f : { &inputLowShelf60, &inputHighShelf10k, &vintageLowPass, &pushPresence, &glowHighShelf9k,
+                             &glowLowShelf150, &glowPeak750, &glowLowBoost60, &outputPeak150, &outputPeak750,
+                             &outputHighShelf1500, &dcBlocker })
+                fn (*f);
+        }
+    };
+
+    // Constants of the PUSH and GLOW stages for one amount; recomputed per
+    // sample only while their ramp moves.
+    struct PushConstants
+    {
+        float makeUp = 1.0f, bias = 0.0f, drive = 1.0f, offset = 0.0f, norm = 1.0f;
+        void update (float amount) noexcept;
+    };
+
+    struct GlowConstants
+    {
+        float makeUp = 1.0f, firstHarmonic = 0.0f, lastHarmonic = 0.0f, drive = 0.85f, bias = 0.004f, mix = 0.01f;
+        void update (float amount) noexcept;
+    };
+
+    void processBypassed (int numSamples, float* gainReductionDb) noexcept;
+    float processChannel (int channel, float s, float gain, float character, float smash, float smashMakeUp,
+                          float push, const PushConstants& pushConstants, float glow, const GlowConstants& glowConstants,
+                          float outputTransformer, float outputGain, float limiterOn, float limiterRelease,
+                          float characterMakeUp) noexcept;
+    static float limiterReleaseCoefficient (int mode, double sampleRate) noexcept;
+
+    double sampleRate = 0.0;
+    juce::AudioBuffer<float> dry;
+    CompressorCore core;
+    std::array<ChannelFilters, 2> filters;
+
+    // Per-sample ramps.
+    Ramp inputGain, outputGain, push, glow, smash, dcThreshold;
+    std::array<Ramp, 2> drift;
+
+    // Block-interpolated ramps.
+    BlockRamp inputTransformer, outputTransformer, character, highPassOn, lowPassOn, link, limiterOn, limiterRelease, mix;
+
+    // Safety limiter.
+    std::array<float, 2> limiterGain { 1.0f, 1.0f };
+    int activeLimiterMode = 0;                 // 0 Off, 1 Safe, 2 Aggro; kept until the limiter has faded out
+    int releaseCoefficientMode = -1;           // the mode and rate the release coefficient was made for; -1 none
+    double releaseCoefficientRate = 0.0;
+
+    // Input drift.
+    juce::Random driftRandom;
+    std::optional<juce::int64> fixedDriftSeed;
+    int driftHoldSamples = 1;
+    int driftCountdown = 0;
+};
+} // namespace kestrel::dsp
