@@ -170,3 +170,4 @@ int main (int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 }
+

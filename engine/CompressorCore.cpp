@@ -1,5 +1,6 @@
 #include "engine/CompressorCore.h"
 
+#include "engine/FastMath.h"
 #include "engine/Shapers.h"
 
 #include <cmath>
@@ -112,6 +113,7 @@ void CompressorCore::prepare (double newSampleRate, float sidechainHpf, bool lin
     }
 
     linkedFlag = linked;
+    lastDcThreshold = lastCharacter = -1.0f;
 
     // Invalidate the cache: a new rate gives new coefficients even for equal taus.
     for (auto* pole : { &attack, &release, &fastAttack, &slowAttack, &rmsPole, &memoryPole, &hitPole, &massPole,
@@ -134,9 +136,18 @@ void CompressorCore::beginBlock (const CoreBlockSettings& s, int numChannels) no
     thresholdDb = s.thresholdDb;
     const auto t = thresholdDb > -100.0f ? std::pow (10.0f, thresholdDb * 0.05f) : 0.0f;
     thresholdLinear = std::max (t, 1.0e-12f);
+    inverseThreshold = 1.0f / thresholdLinear;
+    overScale = 1.0f / std::max (2.0f * thresholdLinear, 1.0e-6f);
+    dragScale = 1.0f / std::max (2.0f * thresholdLinear, 1.0e-9f);
+    attackOverScale = 1.0f / std::max (thresholdLinear, 1.0e-6f);
 
     ratio = ratios[(size_t) juce::jlimit (0, 7, (int) s.ratioIndex)];
     kneeWidthDb = s.kneeType > 0.5f ? softKneeDb : hardKneeDb;
+    kneeStartLevel = std::pow (10.0f, (thresholdDb - 0.5f * kneeWidthDb) * 0.05f);
+    inverseKneeWidth = 1.0f / kneeWidthDb;
+    ratioSlope = 1.0f - 1.0f / std::max (ratio, 1.01f);
+    split1StartDb = thresholdDb + split1OffsetDb;
+    split2StartDb = std::max (thresholdDb + split2OffsetDb, thresholdDb + split1OffsetDb + 0.25f);
     vintage = s.vintage;
 
     tauAttack = std::max (std::max (s.attackMs * 0.001f, 1.0e-5f) / attackTauDivisor, 1.0e-6f);
@@ -203,12 +214,18 @@ void CompressorCore::beginBlock (const CoreBlockSettings& s, int numChannels) no
 }
 
 //==============================================================================
-float CompressorCore::sidechainFilterBlend (IirFilterPair& pair, float x, const CoreSampleControls& c) noexcept
+forcedinline float CompressorCore::sidechainFilterBlend (IirFilterPair& pair, float x, const CoreSampleControls& c) noexcept
 {
-    if (c.highPassOn > 1.0e-6f || c.highPassStep != 0.0f)
+    const auto highPass = c.highPassOn > 1.0e-6f || c.highPassStep != 0.0f;
+    const auto lowPass = c.lowPassOn > 1.0e-6f || c.lowPassStep != 0.0f;
+
+    if (! (highPass || lowPass))
+        return x;
+
+    if (highPass)
         x += (pair.highPass.processSample (x) - x) * c.highPassOn;
 
-    if (c.lowPassOn > 1.0e-6f || c.lowPassStep != 0.0f)
+    if (lowPass)
         x += (pair.lowPass.processSample (x) - x) * c.lowPassOn;
 
     if (! std::isfinite (x))
@@ -222,18 +239,30 @@ float CompressorCore::sidechainFilterBlend (IirFilterPair& pair, float x, const 
     return x;
 }
 
-float CompressorCore::detectorCore (float a, float s, DetectorState& st) const noexcept
+forcedinline float CompressorCore::detectorCore (float a, float s, DetectorState& st) const noexcept
 {
     const auto rectified = a * (s >= 0.0f ? positiveRectifyGain : negativeRectifyGain);
 
+    // The RMS memory keeps its square too, so the square root stays off the
+    // sample-to-sample recursion.
     const auto c = rmsPole.value;
-    const auto meanSquare = std::max (rectified * rectified * (1.0f - c) + st.rms * st.rms * c, 0.0f);
-    st.rms = finiteIn (std::sqrt (meanSquare), rectified, 0.0f, maximumLevel);
+    const auto meanSquare = std::max (rectified * rectified * (1.0f - c) + st.rmsSquared * c, 0.0f);
+
+    if (meanSquare <= maximumLevel * maximumLevel)
+    {
+        st.rms = std::sqrt (meanSquare);
+        st.rmsSquared = meanSquare;
+    }
+    else
+    {
+        st.rms = finiteIn (std::sqrt (meanSquare), rectified, 0.0f, maximumLevel);
+        st.rmsSquared = st.rms * st.rms;
+    }
 
     const auto blended = (st.rms * rmsWeight + rectified * peakWeight) * blendNorm;
 
     const auto l = std::max (blended, 1.0e-6f);
-    const auto u = l + detectorSaturation * (std::tanh (detectorSaturationDrive * l) / detectorSaturationDrive - l);
+    const auto u = l + detectorSaturation * (fastTanh (detectorSaturationDrive * l) / detectorSaturationDrive - l);
     auto v = std::max (u, 0.0f);
 
     if (! std::isfinite (v))
@@ -244,20 +273,21 @@ float CompressorCore::detectorCore (float a, float s, DetectorState& st) const n
     return finiteIn (v + memoryWeight * std::max (st.memory - v, 0.0f), rectified, 0.0f, maximumLevel);
 }
 
-float CompressorCore::detectLinked (float feedLeft, float feedRight, const CoreSampleControls& c) noexcept
+forcedinline float CompressorCore::detectLinked (float feedLeft, float feedRight, const CoreSampleControls& c, DetectorState& state) noexcept
 {
     const auto a = sidechainFilterBlend (linkedPairs[0], feedLeft, c);
     const auto b = sidechainFilterBlend (linkedPairs[1], feedRight, c);
     const auto key = std::abs (a) >= std::abs (b) ? a : b;
-    const auto f = detectorCore (std::max (std::abs (a), std::abs (b)), key, linkedState);
-    return envelopeStep (linkedState, f, key, true);
+    const auto f = detectorCore (std::max (std::abs (a), std::abs (b)), key, state);
+    return envelopeStep (state, f, key, true);
 }
 
-void CompressorCore::detectDualMono (const float* feeds, int numChannels, const CoreSampleControls& c, float* levels) noexcept
+forcedinline void CompressorCore::detectDualMono (const float* feeds, int numChannels, const CoreSampleControls& c, float* levels,
+                                     std::array<DetectorState, 2>& states) noexcept
 {
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        auto& state = dualStates[(size_t) ch];
+        auto& state = states[(size_t) ch];
         const auto a = sidechainFilterBlend (dualPairs[(size_t) ch], feeds[ch], c);
         const auto f = detectorCore (std::abs (a), a, state);
         levels[ch] = envelopeStep (state, f, a, false);
@@ -268,7 +298,7 @@ void CompressorCore::detectDualMono (const float* feeds, int numChannels, const 
 }
 
 //==============================================================================
-float CompressorCore::envelopeStep (DetectorState& st, float f, float key, bool linkedPath) noexcept
+forcedinline float CompressorCore::envelopeStep (DetectorState& st, float f, float key, bool linkedPath) noexcept
 {
     static constexpr ReleaseSet linkedClassic { 0.05f, 0.35f, 2.2f };
     static constexpr ReleaseSet linkedVintage { 0.0f, 0.85f, 1.6f };
@@ -288,7 +318,7 @@ float CompressorCore::envelopeStep (DetectorState& st, float f, float key, bool 
         st.mass = finiteIn ((st.mass - f) * massPole.value + f, f, 0.0f, maximumLevel);
         st.peakHold = finiteIn (std::max (st.peakHold * pole12ms.value, f), f, 0.0f, maximumLevel);
 
-        const auto over = clampTo ((L - tlin) / std::max (2.0f * tlin, 1.0e-6f), 0.0f, 1.0f);
+        const auto over = clampTo ((L - tlin) * overScale, 0.0f, 1.0f);
         const auto target = releaseFloorDrag (f, L, st.mass, st.peakHold);
 
         if (! st.inRelease)
@@ -309,8 +339,8 @@ float CompressorCore::envelopeStep (DetectorState& st, float f, float key, bool 
 
             if (k > 1.0e-6f)
             {
-                const auto tau = (1.0f - k + (0.85f + 0.14999998f * clampTo (L / tlin, 0.0f, 1.0f)) * k) * tauRelease;
-                c = std::exp (-secondsPerSample / tau);
+                const auto tau = (1.0f - k + (0.85f + 0.14999998f * clampTo (L * inverseThreshold, 0.0f, 1.0f)) * k) * tauRelease;
+                c = fastExp (-secondsPerSample / tau);
             }
 
             const auto e = f + (L - f) * c;
@@ -332,7 +362,7 @@ float CompressorCore::envelopeStep (DetectorState& st, float f, float key, bool 
         // Attack, or the hold after it.
         st.mass = finiteIn ((st.mass - f) * massPole.value + f, f, 0.0f, maximumLevel);
         st.peakHold = finiteIn (f, 0.0f, 0.0f, maximumLevel);
-        const auto over = clampTo ((f - tlin) / std::max (tlin, 1.0e-6f), 0.0f, 1.0f);
+        const auto over = clampTo ((f - tlin) * attackOverScale, 0.0f, 1.0f);
 
         if (hold)
         {
@@ -358,10 +388,11 @@ float CompressorCore::envelopeStep (DetectorState& st, float f, float key, bool 
     return st.level;
 }
 
-float CompressorCore::envelopeMemoryStage (DetectorState& st, float L, float f, float key, float over) const noexcept
+forcedinline float CompressorCore::envelopeMemoryStage (DetectorState& st, float L, float f, float key, float over) const noexcept
 {
     const auto target = 0.35f * f + 0.65f * st.rms;
-    const auto g = (target - L) / std::max (target, 1.0e-6f);
+    const auto inverseTarget = 1.0f / std::max (target, 1.0e-6f);  // off the level's recursion
+    const auto g = (target - L) * inverseTarget;
     const auto h = clampTo (g, 0.0f, 1.0f);
 
     st.hitDensity = finiteIn (std::max (st.hitDensity * hitPole.value, h), 0.0f, 0.0f, 1.0f);
@@ -371,7 +402,7 @@ float CompressorCore::envelopeMemoryStage (DetectorState& st, float L, float f, 
 
     const auto beta = (0.3f * fastAttack.value + 0.7f * slowAttack.value) * h + (1.0f - h) * fastAttack.value;
     const auto q = attackAsymmetry;
-    const auto d = std::pow (clampTo (beta, 1.0e-5f, 0.99999f), key >= 0.0f ? 1.0f + q : std::max (1.0f - q, 0.35f));
+    const auto d = fastPow (clampTo (beta, 1.0e-5f, 0.99999f), key >= 0.0f ? 1.0f + q : std::max (1.0f - q, 0.35f));
 
     st.attacking = true;
 
@@ -379,15 +410,15 @@ float CompressorCore::envelopeMemoryStage (DetectorState& st, float L, float f, 
     return finiteIn (w + d * (L - w), L, 0.0f, maximumLevel);
 }
 
-float CompressorCore::releaseFloorDrag (float f, float L, float mass, float peak) const noexcept
+forcedinline float CompressorCore::releaseFloorDrag (float f, float L, float mass, float peak) const noexcept
 {
     const auto tlin = thresholdLinear;
-    const auto e = 0.83f * clampTo ((L - tlin) / std::max (2.0f * tlin, 1.0e-9f), 0.0f, 1.0f);
+    const auto e = 0.83f * clampTo ((L - tlin) * dragScale, 0.0f, 1.0f);
     const auto y = f + 0.05f * clampTo (e, 0.0f, 3.0f) * std::max (mass - f, 0.0f) + 0.04f * std::max (peak - f, 0.0f);
     return f > y ? f : std::min (std::max (L, f), y);
 }
 
-float CompressorCore::envelopeStage (DetectorState& st, const ReleaseSet& set, float L, float w, float key,
+forcedinline float CompressorCore::envelopeStage (DetectorState& st, const ReleaseSet& set, float L, float w, float key,
                                      bool init, float e, float over) const noexcept
 {
     const auto B = clampTo (0.4f + set.b0, 0.001f, 0.999f);
@@ -402,21 +433,25 @@ float CompressorCore::envelopeStage (DetectorState& st, const ReleaseSet& set, f
     }
 
     const auto k = releaseBlend;
-    const auto F = 1.0f + 0.21f * st.hitDensity + 0.36f * over;
-    const auto G = (1.0f - k + (0.7f + 0.3f * clampTo (L / thresholdLinear, 0.0f, 1.0f)) * k) * std::max (1.0f / F, 0.3f);
+    const auto F = 1.0f + 0.21f * st.hitDensity + 0.36f * over;  // >= 1
+    const auto A = 1.0f - k + (0.7f + 0.3f * clampTo (L * inverseThreshold, 0.0f, 1.0f)) * k;  // 0.7..1
     const auto E = key >= 0.0f ? 1.04f : 0.96f;
 
-    const auto tau1 = std::max (tauRelease * set.gM * G * E, 0.01f);
-    const auto c1 = std::exp (-secondsPerSample / std::max (tau1, 1.0e-5f));
+    // G = A x max (1 / F, 0.3) = A / Fc, with the two time constants
+    // tau1 = max (tauR gM G E, 0.01) and tau2 = max (C tauR F G E, 0.012)
+    // written as rates dt / tau, which needs two divisions side by side instead
+    // of a chain of them.
+    const auto Fc = std::min (F, 1.0f / 0.3f);
+    const auto rate = secondsPerSample * Fc / (tauRelease * E * A);
+    const auto c1 = fastExp (-std::min (rate / set.gM, secondsPerSample / 0.01f));
 
     const auto x = D / std::max (st.releaseRef - w, 1.0e-9f);
-    const auto Lp = std::pow (clampTo (x, 0.0f, 1.0f), 0.6f);
+    const auto Lp = fastPow (clampTo (x, 0.0f, 1.0f), 0.6f);
     const auto M = 1.0f - Lp;
 
-    const auto tau2 = std::max (C * tauRelease * F * G * E, 0.012f);
-    const auto c2 = std::exp (-secondsPerSample / std::max (tau2, 1.0e-5f));
+    const auto c2 = fastExp (-std::min (rate / (C * F), secondsPerSample / 0.012f));
 
-    const auto lambda = 1.0f / (1.0f + std::exp (-lambdaSlope * (Lp - 0.5f)));
+    const auto lambda = 1.0f / (1.0f + fastExp (-lambdaSlope * (Lp - 0.5f)));
 
     st.releaseOffset *= pole35ms.value;
 
@@ -433,7 +468,7 @@ float CompressorCore::envelopeStage (DetectorState& st, const ReleaseSet& set, f
     return finiteIn (result, L, 0.0f, maximumLevel);
 }
 
-float CompressorCore::shapeReleaseTail (float L, float target, float s, float start, float t) const noexcept
+forcedinline float CompressorCore::shapeReleaseTail (float L, float target, float s, float start, float t) const noexcept
 {
     const auto g = std::max (start - target, 0.0f);
 
@@ -441,32 +476,28 @@ float CompressorCore::shapeReleaseTail (float L, float target, float s, float st
         return finiteIn (s, L, 0.0f, maximumLevel);
 
     if (t < shoulderB)
-        s = std::max (s, target + 1.8f * tailA1 * g * std::pow (1.0f - clampTo (t / shoulderB, 0.0f, 1.0f), tailP1));
+        s = std::max (s, target + 1.8f * tailA1 * g * fastPow (1.0f - clampTo (t / shoulderB, 0.0f, 1.0f), tailP1));
     else if (t < shoulderB + shoulderC)
-        s = std::max (s, target + 2.2f * tailA1 * g * std::pow (1.0f - clampTo ((t - shoulderB) / shoulderC, 0.0f, 1.0f), tailP1));
+        s = std::max (s, target + 2.2f * tailA1 * g * fastPow (1.0f - clampTo ((t - shoulderB) / shoulderC, 0.0f, 1.0f), tailP1));
 
     const auto A = std::max (lateTailScale * tauRelease, 0.005f);
     const auto x = clampTo (t / std::max (A + shoulderB + shoulderC, 1.0e-4f), 0.0f, 1.0f);
 
     if (x >= 0.55f)
-        s = target + 1.8f * tailA3 * g * std::pow (1.0f - clampTo ((x - 0.55f) / 0.45f, 0.0f, 1.0f), tailP3);
+        s = target + 1.8f * tailA3 * g * fastPow (1.0f - clampTo ((x - 0.55f) / 0.45f, 0.0f, 1.0f), tailP3);
 
     const auto result = s < target ? target : (s > L ? L : s);
     return finiteIn (result, L, 0.0f, maximumLevel);
 }
 
 //==============================================================================
-float CompressorCore::levelToDb (float level) const noexcept
+forcedinline float CompressorCore::levelToDb (float level) const noexcept
 {
-    auto dB = std::max (20.0f * std::log10 (std::max (level, 1.0e-12f)), -100.0f);
-
-    if (! std::isfinite (dB))
-        dB = thresholdDb;
-
-    return clampTo (dB, -120.0f, 60.0f);
+    // level is finite and 0..64 here, so the logarithm is too.
+    return clampTo (fastGainToDb (std::max (level, 1.0e-12f)), -100.0f, 60.0f);
 }
 
-float CompressorCore::computeGainReduction (float levelDb, float key) const noexcept
+forcedinline float CompressorCore::computeGainReduction (float levelDb, float key) const noexcept
 {
     const auto W = kneeWidthDb;
     const auto diff = levelDb - thresholdDb;
@@ -474,46 +505,59 @@ float CompressorCore::computeGainReduction (float levelDb, float key) const noex
 
     if (diff > -0.5f * W)
     {
-        const auto slope = 1.0f - 1.0f / std::max (ratio, 1.01f);
-
         if (diff >= 0.5f * W)
         {
-            R0 = diff * slope;
+            R0 = diff * ratioSlope;
         }
         else
         {
-            const auto u = clampTo ((diff + 0.5f * W) / W, 0.0f, 1.0f);  // knee curvature 1
-            R0 = slope * u * u * W * 0.5f;
+            const auto u = clampTo ((diff + 0.5f * W) * inverseKneeWidth, 0.0f, 1.0f);  // knee curvature 1
+            R0 = ratioSlope * u * u * W * 0.5f;
         }
     }
 
-    const auto s1 = clampTo (std::max (levelDb - (thresholdDb + split1OffsetDb), 0.0f) / splitSpanDb, 0.0f, 1.0f);
-    const auto s2 = clampTo (std::max (levelDb - std::max (thresholdDb + split2OffsetDb, thresholdDb + split1OffsetDb + 0.25f), 0.0f) / splitSpanDb,
-                             0.0f, 1.0f);
+    constexpr auto perSpan = 1.0f / splitSpanDb;
+    const auto s1 = clampTo ((levelDb - split1StartDb) * perSpan, 0.0f, 1.0f);
+    const auto s2 = clampTo ((levelDb - split2StartDb) * perSpan, 0.0f, 1.0f);
     const auto n = key >= 0.0f ? 1.0f : splitMultiplier2;
 
     auto R = (1.0f + (n - 1.0f) * s2) * (1.0f + (splitMultiplier1 - 1.0f) * s1) * R0;
-    R = std::isfinite (R) ? clampTo (R, 0.0f, maximumReductionDb) : maximumReductionDb;
+    R = R < maximumReductionDb ? std::max (R, 0.0f) : maximumReductionDb;  // NaN gives the maximum
 
-    return std::pow (10.0f, -R * 0.05f);
+    return R > 0.0f ? fastDbToGain (-R) : 1.0f;
 }
 
-float CompressorCore::smoothGain (float previous, float target) const noexcept
+forcedinline float CompressorCore::gainFor (float level, float key) const noexcept
 {
-    const auto prev = finiteIn (previous, minimumGain, minimumGain, 1.0f);
-    const auto gT = finiteIn (target, prev, minimumGain, 1.0f);
+    // Below the knee the reduction is 0 whatever the split stages say.
+    return level <= kneeStartLevel ? 1.0f : computeGainReduction (levelToDb (level), key);
+}
+
+forcedinline float CompressorCore::smoothGain (float previous, float target) const noexcept
+{
+    // Both gains are finite here (stored gains are kept in range, the gain
+    // computer's result is 10^(-R/20) with R in 0..60), so clamping suffices.
+    const auto prev = clampTo (previous, minimumGain, 1.0f);
+    const auto gT = clampTo (target, minimumGain, 1.0f);
     const auto c = prev > gT ? attack.value : release.value;
-    return finiteIn ((1.0f - c) * gT + c * prev, gT, minimumGain, 1.0f);
+    return clampTo ((1.0f - c) * gT + c * prev, minimumGain, 1.0f);
 }
 
 //==============================================================================
-void CompressorCore::process (const float* feeds, int numChannels, const CoreSampleControls& c, float* gains) noexcept
+forcedinline void CompressorCore::processSample (const float* feeds, int numChannels, const CoreSampleControls& c, float* gains,
+                                                 SampleState& state) noexcept
 {
-    const auto dc = c.dcThreshold;
-    splitMultiplier1 = clampTo (1.0f + dc + 0.1f * c.character, 0.0f, 6.0f);
-    splitMultiplier2 = clampTo (1.0f + 0.20000005f * dc, 0.0f, 6.0f);
-    releaseDcBlend = clampTo (1.0f - 0.8f * dc, 0.0f, 2.0f);
-    attackAsymmetry = clampTo (0.2f + 0.2f * dc, 0.0f, 0.6f);
+    // Per-sample settings; their ramps are settled most of the time.
+    if (c.dcThreshold != lastDcThreshold || c.character != lastCharacter)
+    {
+        const auto dc = c.dcThreshold;
+        lastDcThreshold = dc;
+        lastCharacter = c.character;
+        splitMultiplier1 = clampTo (1.0f + dc + 0.1f * c.character, 0.0f, 6.0f);
+        splitMultiplier2 = clampTo (1.0f + 0.20000005f * dc, 0.0f, 6.0f);
+        releaseDcBlend = clampTo (1.0f - 0.8f * dc, 0.0f, 2.0f);
+        attackAsymmetry = clampTo (0.2f + 0.2f * dc, 0.0f, 0.6f);
+    }
 
     const auto stereo = numChannels == 2;
     const auto link = clampTo (c.link, 0.0f, 1.0f);
@@ -524,10 +568,10 @@ void CompressorCore::process (const float* feeds, int numChannels, const CoreSam
     float linkedLevel = 0.0f;
 
     if (runLinked)
-        linkedLevel = detectLinked (feeds[0], feeds[1], c);
+        linkedLevel = detectLinked (feeds[0], feeds[1], c, state.linked);
 
     if (! fullyLinked)
-        detectDualMono (feeds, numChannels, c, levels);
+        detectDualMono (feeds, numChannels, c, levels, state.dual);
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
@@ -539,18 +583,50 @@ void CompressorCore::process (const float* feeds, int numChannels, const CoreSam
     {
         // One gain for both channels, keyed by the louder feed (left on ties).
         const auto key = std::abs (feeds[0]) >= std::abs (feeds[1]) ? feeds[0] : feeds[1];
-        const auto target = computeGainReduction (levelToDb (levels[0]), key);
-        const auto g = smoothGain ((smoothedGain[0] + smoothedGain[1]) * 0.5f, target);
-        smoothedGain = { g, g };
+        const auto target = gainFor (levels[0], key);
+        const auto g = smoothGain ((state.gain[0] + state.gain[1]) * 0.5f, target);
+        state.gain = { g, g };
         gains[0] = gains[1] = g;
         return;
     }
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        const auto target = computeGainReduction (levelToDb (levels[ch]), feeds[ch]);
-        smoothedGain[(size_t) ch] = smoothGain (smoothedGain[(size_t) ch], target);
-        gains[ch] = smoothedGain[(size_t) ch];
+        const auto target = gainFor (levels[ch], feeds[ch]);
+        state.gain[(size_t) ch] = smoothGain (state.gain[(size_t) ch], target);
+        gains[ch] = state.gain[(size_t) ch];
     }
+}
+void CompressorCore::process (const CoreChunk& chunk, int numChannels, int length, float* smallestGain) noexcept
+{
+    // The states live in locals for the loop so that they can stay in registers.
+    SampleState state { linkedState, dualStates, smoothedGain };
+    CoreSampleControls controls;
+    controls.highPassStep = chunk.highPassStep;
+    controls.lowPassStep = chunk.lowPassStep;
+
+    for (int i = 0; i < length; ++i)
+    {
+        controls.dcThreshold = chunk.dcThreshold[i];
+        controls.character = chunk.character[i];
+        controls.highPassOn = chunk.highPassOn[i];
+        controls.lowPassOn = chunk.lowPassOn[i];
+        controls.link = chunk.link[i];
+
+        const float feeds[2] = { chunk.feeds[0][i], chunk.feeds[1][i] };
+        float gains[2];
+        processSample (feeds, numChannels, controls, gains, state);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const auto g = gains[ch];
+            chunk.gains[ch][i] = g;
+            smallestGain[ch] = std::min (smallestGain[ch], g);
+        }
+    }
+
+    linkedState = state.linked;
+    dualStates = state.dual;
+    smoothedGain = state.gain;
 }
 } // namespace kestrel::dsp

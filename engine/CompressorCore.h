@@ -41,6 +41,20 @@ struct CoreSampleControls
     float character = 0.0f;                        // 0 Classic .. 1 Vintage
 };
 
+// One run of samples for the core: the detector feeds, the per-sample ramp
+// values, and where the gains go.
+struct CoreChunk
+{
+    const float* feeds[2] {};
+    const float* dcThreshold = nullptr;
+    const float* character = nullptr;
+    const float* highPassOn = nullptr;
+    const float* lowPassOn = nullptr;
+    const float* link = nullptr;
+    float highPassStep = 0.0f, lowPassStep = 0.0f;  // per-sample increments of the two blends
+    float* gains[2] {};
+};
+
 class CompressorCore
 {
 public:
@@ -55,9 +69,9 @@ public:
     // the sidechain high-pass switch and the stereo-link switch.
     void beginBlock (const CoreBlockSettings& settings, int numChannels) noexcept;
 
-    // Audio thread, once per sample: feeds[numChannels] in, gains[numChannels] out
-    // (each 0.0017782794..1).
-    void process (const float* feeds, int numChannels, const CoreSampleControls& controls, float* gains) noexcept;
+    // Audio thread: a run of samples, feeds in, gains out (each 0.0017782794..1);
+    // smallestGain[channel] takes the smallest gain of the run.
+    void process (const CoreChunk& chunk, int numChannels, int length, float* smallestGain) noexcept;
 
     // Audio thread: forget the signal (while bypassed), so compression starts fresh.
     void resetDetectors() noexcept;
@@ -80,6 +94,7 @@ private:
     {
         float level = 0.0f;          // envelope level, 0..64
         float rms = 0.0f;            // detector core's RMS memory, 0..64
+        float rmsSquared = 0.0f;     // its square, 0..4096
         float memory = 0.0f;         // detector core's slow memory, 0..64
         float mass = 0.0f;           // 90 ms follower of the detector output, 0..64
         float peakHold = 0.0f;       // peak hold with 12 ms decay, 0..64
@@ -106,10 +121,19 @@ private:
         float b0, gM, hM;
     };
 
+    struct SampleState
+    {
+        DetectorState linked;
+        std::array<DetectorState, 2> dual;
+        std::array<float, 2> gain;
+    };
+
+    void processSample (const float* feeds, int numChannels, const CoreSampleControls& controls, float* gains, SampleState& state) noexcept;
     float sidechainFilterBlend (IirFilterPair& pair, float x, const CoreSampleControls& controls) noexcept;
     float detectorCore (float a, float s, DetectorState& state) const noexcept;
-    float detectLinked (float feedLeft, float feedRight, const CoreSampleControls& controls) noexcept;
-    void detectDualMono (const float* feeds, int numChannels, const CoreSampleControls& controls, float* levels) noexcept;
+    float detectLinked (float feedLeft, float feedRight, const CoreSampleControls& controls, DetectorState& state) noexcept;
+    void detectDualMono (const float* feeds, int numChannels, const CoreSampleControls& controls, float* levels,
+                         std::array<DetectorState, 2>& states) noexcept;
     float envelopeStep (DetectorState& state, float f, float key, bool linkedPath) noexcept;
     float envelopeMemoryStage (DetectorState& state, float L, float f, float key, float over) const noexcept;
     float releaseFloorDrag (float f, float L, float mass, float peak) const noexcept;
@@ -117,6 +141,7 @@ private:
     float shapeReleaseTail (float L, float target, float s, float start, float t) const noexcept;
     float levelToDb (float level) const noexcept;
     float computeGainReduction (float levelDb, float key) const noexcept;
+    float gainFor (float level, float key) const noexcept;
     float smoothGain (float previous, float target) const noexcept;
 
     double sampleRate = 44100.0;
@@ -137,7 +162,11 @@ private:
 
     // Per-block settings.
     float thresholdDb = -10.0f, thresholdLinear = 0.0f;
+    float inverseThreshold = 0.0f, overScale = 0.0f, dragScale = 0.0f, attackOverScale = 0.0f;  // reciprocals of the threshold terms
     float ratio = 4.0f, kneeWidthDb = 6.0f;
+    float kneeStartLevel = 0.0f;  // linear level where the knee begins
+    float inverseKneeWidth = 1.0f / 6.0f, ratioSlope = 0.75f;
+    float split1StartDb = -28.0f, split2StartDb = -16.0f;
     float tauAttack = 0.0f, tauRelease = 0.0f, releaseBlend = 0.0f;  // seconds, seconds, k 0..1
     bool vintage = false;
 
@@ -145,5 +174,6 @@ private:
 
     // Per-sample settings.
     float splitMultiplier1 = 1.0f, splitMultiplier2 = 1.0f, releaseDcBlend = 1.0f, attackAsymmetry = 0.2f;
+    float lastDcThreshold = -1.0f, lastCharacter = -1.0f;  // the ramp values they were made from
 };
 } // namespace kestrel::dsp

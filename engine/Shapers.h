@@ -8,11 +8,12 @@
 
 namespace kestrel::dsp
 {
-// Clamp that tolerates lo > hi no better than std::clamp, but never asserts, and
-// passes NaN through (callers that must stay finite use finiteOr first).
+// Clamp written as two selects on values, so that loops using it vectorise; a
+// NaN passes through (callers that must stay finite use finiteIn).
 inline float clampTo (float x, float lo, float hi) noexcept
 {
-    return std::min (std::max (x, lo), hi);
+    x = x < lo ? lo : x;
+    return x > hi ? hi : x;
 }
 
 // x when it is finite, else the fallback; the result is then clamped. A fallback
@@ -78,17 +79,10 @@ inline float glowCurve (float x) noexcept
                      : 0.3f + 0.7f * std::pow (2.0f * (x - 0.5f), 0.7f);
 }
 
-// Adds a fixed blend of low harmonics (Chebyshev terms 1, 2, 3, 5, 6) to x.
-inline float harmonicSeries (float x, float amount) noexcept
+// The blend of low harmonics (Chebyshev terms 1, 2, 3, 5, 6) that
+// harmonicSeries adds, for an amount already limited to 1e-6..4.5.
+inline float addHarmonics (float x, float amount) noexcept
 {
-    if (amount < 0.0f)
-        return x;
-
-    amount = std::min (amount, 4.5f);
-
-    if (! (amount > 1.0e-6f))
-        return x;
-
     const auto v = clampTo (x, -1.0f, 1.0f);
     const auto t1 = v;
     const auto t2 = 2.0f * v * t1 - 1.0f;
@@ -99,6 +93,24 @@ inline float harmonicSeries (float x, float amount) noexcept
     const auto h = 0.12589253f * t1 + 0.00102329f * t2 + 0.01071519f * t3 + 0.00028184f * t5 + 0.00001778f * t6;
     const auto d = ((softClipPade (2.0f * v) - v) * 0.1f + h) * 0.8f;
     return x + softClipPade (d) * 1.25f * 3.35f * amount;
+}
+
+// The amount harmonicSeries uses, or 0 when the stage is skipped.
+inline float harmonicAmount (float amount) noexcept
+{
+    if (amount < 0.0f)
+        return 0.0f;
+
+    amount = std::min (amount, 4.5f);
+    return amount > 1.0e-6f ? amount : 0.0f;
+}
+
+// Adds a fixed blend of low harmonics to x; skipped for a negative amount or
+// one that is not above 1e-6 once limited to 4.5.
+inline float harmonicSeries (float x, float amount) noexcept
+{
+    amount = harmonicAmount (amount);
+    return amount > 0.0f ? addHarmonics (x, amount) : x;
 }
 
 // A biased soft clip whose small-signal gain is normalised to about 1, blended

@@ -3,6 +3,8 @@
 #include "engine/Shapers.h"
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace kestrel::dsp
 {
@@ -41,6 +43,36 @@ constexpr float vintageLowPassHz = 5500.0f, vintageLowPassQ = 0.70710677f;
 constexpr float dcBlockerHz = 15.0f, dcBlockerQ = 0.707f;
 
 float onOff (float value) noexcept { return value > 0.5f ? 1.0f : 0.0f; }
+
+float makeUpFor (float amount) noexcept
+{
+    return amount > 1.0e-6f ? decibelsToGainFloor (-3.0f * amount) : 1.0f;
+}
+
+// The samples [from, to) where a stage's amount is above its threshold. The
+// amounts come from linear ramps, so within a block the active samples are
+// always one contiguous run.
+std::pair<int, int> activeRange (const float* amount, int length, float threshold) noexcept
+{
+    auto from = 0;
+
+    while (from < length && ! (amount[from] > threshold))
+        ++from;
+
+    auto to = length;
+
+    while (to > from && ! (amount[to - 1] > threshold))
+        --to;
+
+    return { from, to };
+}
+
+void runFilter (juce::dsp::IIR::Filter<float>& filter, float* samples, int length) noexcept
+{
+    float* channels[] = { samples };
+    juce::dsp::AudioBlock<float> block (channels, 1, (size_t) length);
+    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
 }
 
 //==============================================================================
@@ -273,7 +305,8 @@ void SignalPath::process (juce::AudioBuffer<float>& buffer, const BlockParameter
     }
 
     //==========================================================================
-    // Full path.
+    // Full path, in chunks of at most Work::size samples: per-sample values
+    // first, then each stage as one pass, so the filters run as block loops.
     for (int ch = 0; ch < numChannels; ++ch)
         dry.copyFrom (ch, 0, buffer, ch, 0, numSamples);
 
@@ -281,133 +314,51 @@ void SignalPath::process (juce::AudioBuffer<float>& buffer, const BlockParameter
                      &limiterRelease, &mix })
         r->beginBlock (numSamples);
 
-    const auto pushMoving = push.isSmoothing();
-    const auto glowMoving = glow.isSmoothing();
-    const auto smashMoving = smash.isSmoothing();
-    const auto characterMoving = character.isMoving();
-
-    PushConstants pushConstants;
-    GlowConstants glowConstants;
-    pushConstants.update (push.getCurrentValue());
-    glowConstants.update (glow.getCurrentValue());
-    const auto makeUpFor = [] (float amount) { return amount > 1.0e-6f ? decibelsToGainFloor (-3.0f * amount) : 1.0f; };
-    auto characterMakeUp = makeUpFor (character.value);
-    auto smashMakeUp = makeUpFor (smash.getCurrentValue());
+    BlockState block;
+    block.numChannels = numChannels;
+    block.linked = linked;
+    block.bypassed = bypassed;
+    block.countdown = driftCountdown;
+    block.pushMoving = push.isSmoothing();
+    block.glowMoving = glow.isSmoothing();
+    block.smashMoving = smash.isSmoothing();
+    block.characterMoving = character.isMoving();
+    block.push.update (push.getCurrentValue());
+    block.glow.update (glow.getCurrentValue());
+    block.characterMakeUp = makeUpFor (character.value);
+    block.smashMakeUp = makeUpFor (smash.getCurrentValue());
 
     float* out[2] = { buffer.getWritePointer (0), buffer.getWritePointer (numChannels - 1) };
     float* dryCopy[2] = { dry.getWritePointer (0), dry.getWritePointer (numChannels - 1) };
-    float minimumGain[2] = { 1.0f, 1.0f };
-    auto countdown = driftCountdown;
 
-    CoreSampleControls controls;
-
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += Work::size)
     {
-        // Drift: a new random target every 50 ms, the same for both channels when linked.
-        if (! bypassed)
-        {
-            if (countdown < 1)
-            {
-                const auto left = (std::min (driftRandom.nextFloat(), 0.9999999f) - 0.5f) * driftDepth + 1.0f;
-                drift[0].setTargetValue (left);
-                drift[1].setTargetValue (linked ? left : (std::min (driftRandom.nextFloat(), 0.9999999f) - 0.5f) * driftDepth + 1.0f);
-                countdown = driftHoldSamples;
-            }
-
-            --countdown;
-        }
-
-        const auto gainIn = inputGain.getNextValue();
-        const auto gainOut = outputGain.getNextValue();
-        const auto pushAmount = push.getNextValue();
-        const auto glowAmount = glow.getNextValue();
-        const auto smashAmount = smash.getNextValue();
-
-        if (pushMoving)
-            pushConstants.update (pushAmount);
-
-        if (glowMoving)
-            glowConstants.update (glowAmount);
-
-        if (smashMoving)
-            smashMakeUp = makeUpFor (smashAmount);
-
-        if (characterMoving)
-            characterMakeUp = makeUpFor (character.value);
-
-        controls.dcThreshold = dcThreshold.getNextValue();
-        controls.character = character.value;
-        controls.highPassOn = highPassOn.value;
-        controls.highPassStep = highPassOn.step;
-        controls.lowPassOn = lowPassOn.value;
-        controls.lowPassStep = lowPassOn.step;
-        controls.link = link.value;
-
-        // Input stage: gain, drift, input transformer, Vintage drive; the detector
-        // feed sits 3 dB down and the rest of the chain continues from it.
-        float feed[2];
-        const auto t1 = inputTransformer.value;
-        const auto c = character.value;
+        const auto length = std::min (Work::size, numSamples - start);
+        float* chunkOut[2] = { out[0] + start, out[1] + start };
+        float* chunkDry[2] = { dryCopy[0] + start, dryCopy[1] + start };
+        fillControls (block, start, length);
+        inputStage (block, chunkOut, chunkDry, length);
+        compress (block, length);
 
         for (int ch = 0; ch < numChannels; ++ch)
-        {
-            auto in = out[ch][i];
-
-            if (! std::isfinite (in))
-            {
-                // Bad host input: silence it in the wet and the dry path alike.
-                in = 0.0f;
-                dryCopy[ch][i] = 0.0f;
-            }
-
-            auto x = gainIn * in * drift[(size_t) ch].getNextValue();
-            auto& f = filters[(size_t) ch];
-
-            if (t1 > 1.0e-6f)
-            {
-                const auto v = f.inputHighShelf10k.processSample (f.inputLowShelf60.processSample (x));
-                x = (0.07f * softClipPade (1.7f * v) + 0.93f * v) * t1 + (1.0f - t1) * x;
-            }
-
-            if (c > 1.0e-6f)
-                x += (softClipPade (1.25f * x) - x) * 0.35f * c;
-
-            feed[ch] = x * detectorFeedGain;
-        }
-
-        float gains[2];
-        core.process (feed, numChannels, controls, gains);
-
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const auto g = gains[ch];
-            minimumGain[ch] = std::min (minimumGain[ch], g < 1.0e-12f ? 1.0e-12f : std::min (g, 1.0f));
-            out[ch][i] = processChannel (ch, feed[ch], g, c, smashAmount, smashMakeUp, pushAmount, pushConstants,
-                                         glowAmount, glowConstants, outputTransformer.value, gainOut, limiterOn.value,
-                                         limiterRelease.value, characterMakeUp);
-        }
-
-        for (auto* r : { &inputTransformer, &outputTransformer, &character, &highPassOn, &lowPassOn, &link, &limiterOn,
-                         &limiterRelease })
-            r->value += r->step;
+            outputStage (block, ch, chunkOut[ch], length);
     }
 
     if (! bypassed)
-        driftCountdown = countdown;
+        driftCountdown = block.countdown;
 
     // Dry/wet mix.
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        auto m = mix.value;
         auto* o = out[ch];
         const auto* d = dryCopy[ch];
 
-        for (int i = 0; i < numSamples; ++i, m += mix.step)
-            o[i] = d[i] + (o[i] - d[i]) * clampTo (m, 0.0f, 1.0f);
+        for (int i = 0; i < numSamples; ++i)
+            o[i] = d[i] + (o[i] - d[i]) * clampTo (mix.at (i), 0.0f, 1.0f);
     }
 
     for (int ch = 0; ch < numChannels; ++ch)
-        gainReductionDb[ch] = minimumGain[ch] > 0.0f ? clampTo (std::max (20.0f * std::log10 (minimumGain[ch]), -80.0f), -80.0f, 0.0f)
+        gainReductionDb[ch] = block.minimumGain[ch] > 0.0f ? clampTo (std::max (20.0f * std::log10 (block.minimumGain[ch]), -80.0f), -80.0f, 0.0f)
                                                     : -80.0f;
 
     if (numChannels == 1)
@@ -422,100 +373,376 @@ void SignalPath::process (juce::AudioBuffer<float>& buffer, const BlockParameter
     }
 }
 
-float SignalPath::processChannel (int channel, float s, float g, float c, float smashAmount, float smashMakeUp,
-                                  float pushAmount, const PushConstants& pc, float glowAmount, const GlowConstants& gc,
-                                  float t2, float gainOut, float limiterOnValue, float rc, float characterMakeUp) noexcept
+void SignalPath::fillControls (BlockState& b, int start, int length) noexcept
 {
-    auto& f = filters[(size_t) channel];
-    s *= g;
+    auto& w = work;
 
-    // SMASH: a biased shaper that grows with the gain reduction.
-    if (smashAmount > 1.0e-6f)
+    // Settled ramps (the usual case) give one value for the whole chunk.
+    const auto fill = [length] (Ramp& ramp, float* values)
     {
-        const auto S = clampTo ((1.0f - clampTo (g, 0.0f, 1.0f)) * 1.25f, 0.0f, 1.0f);
+        if (ramp.isSmoothing())
+            for (int i = 0; i < length; ++i)
+                values[i] = ramp.getNextValue();
+        else
+            std::fill (values, values + length, ramp.getTargetValue());
+    };
 
-        if (S > 1.0e-6f)
+    fill (inputGain, w.gainIn);
+    fill (outputGain, w.gainOut);
+    fill (push, w.push);
+    fill (glow, w.glow);
+    fill (smash, w.smash);
+    fill (dcThreshold, w.dcThreshold);
+
+    for (int i = 0; i < length; ++i)
+    {
+        // Drift: a new random target every 50 ms, the same for both channels when linked.
+        if (! b.bypassed)
         {
+            if (b.countdown < 1)
+            {
+                const auto left = (std::min (driftRandom.nextFloat(), 0.9999999f) - 0.5f) * driftDepth + 1.0f;
+                drift[0].setTargetValue (left);
+                drift[1].setTargetValue (b.linked ? left : (std::min (driftRandom.nextFloat(), 0.9999999f) - 0.5f) * driftDepth + 1.0f);
+                b.countdown = driftHoldSamples;
+            }
+
+            --b.countdown;
+        }
+
+        w.drift[0][i] = drift[0].getNextValue();
+
+        if (b.numChannels == 2)
+            w.drift[1][i] = drift[1].getNextValue();
+    }
+
+    const auto interpolate = [start, length] (const BlockRamp& ramp, float* values)
+    {
+        if (ramp.isMoving())
+            for (int i = 0; i < length; ++i)
+                values[i] = ramp.at (start + i);
+        else
+            std::fill (values, values + length, ramp.value);
+    };
+
+    interpolate (inputTransformer, w.inputTransformer);
+    interpolate (outputTransformer, w.outputTransformer);
+    interpolate (character, w.character);
+    interpolate (highPassOn, w.highPassOn);
+    interpolate (lowPassOn, w.lowPassOn);
+    interpolate (link, w.link);
+    interpolate (limiterOn, w.limiterOn);
+    interpolate (limiterRelease, w.limiterRelease);
+}
+
+void SignalPath::inputStage (const BlockState& b, float* const* in, float* const* dryCopy, int length) noexcept
+{
+    auto& w = work;
+
+    for (int ch = 0; ch < b.numChannels; ++ch)
+    {
+        auto* x = w.feed[ch];
+        const auto* d = w.drift[ch];
+        auto& f = filters[(size_t) ch];
+
+        for (int i = 0; i < length; ++i)
+        {
+            auto v = in[ch][i];
+
+            if (! std::isfinite (v))
+            {
+                // Bad host input: silence it in the wet and the dry path alike.
+                v = 0.0f;
+                dryCopy[ch][i] = 0.0f;
+            }
+
+            x[i] = w.gainIn[i] * v * d[i];
+        }
+
+        // Input transformer: two shelves, then 7 % of soft clip.
+        const auto [from, to] = activeRange (w.inputTransformer, length, 1.0e-6f);
+
+        if (from < to)
+        {
+            auto* v = w.temp;
+            std::copy (x + from, x + to, v + from);
+            runFilter (f.inputLowShelf60, v + from, to - from);
+            runFilter (f.inputHighShelf10k, v + from, to - from);
+
+            for (int i = from; i < to; ++i)
+            {
+                const auto t1 = w.inputTransformer[i];
+                x[i] = (0.07f * softClipPade (1.7f * v[i]) + 0.93f * v[i]) * t1 + (1.0f - t1) * x[i];
+            }
+        }
+
+        // Vintage drive.
+        const auto [driveFrom, driveTo] = activeRange (w.character, length, 1.0e-6f);
+
+        for (int i = driveFrom; i < driveTo; ++i)
+            x[i] += (softClipPade (1.25f * x[i]) - x[i]) * 0.35f * w.character[i];
+
+        for (int i = 0; i < length; ++i)
+            x[i] *= detectorFeedGain;
+    }
+}
+
+void SignalPath::compress (BlockState& b, int length) noexcept
+{
+    auto& w = work;
+    CoreChunk chunk;
+    chunk.feeds[0] = w.feed[0];
+    chunk.feeds[1] = w.feed[1];
+    chunk.dcThreshold = w.dcThreshold;
+    chunk.character = w.character;
+    chunk.highPassOn = w.highPassOn;
+    chunk.lowPassOn = w.lowPassOn;
+    chunk.link = w.link;
+    chunk.highPassStep = highPassOn.step;
+    chunk.lowPassStep = lowPassOn.step;
+    chunk.gains[0] = w.gain[0];
+    chunk.gains[1] = w.gain[1];
+    core.process (chunk, b.numChannels, length, b.minimumGain);
+}
+
+void SignalPath::outputStage (BlockState& b, int channel, float* out, int length) noexcept
+{
+    auto& w = work;
+    auto& f = filters[(size_t) channel];
+    auto* s = w.wet;
+    auto* v = w.temp;
+    const auto* feed = w.feed[channel];
+    const auto* gain = w.gain[channel];
+
+    // Gain, then SMASH: a biased shaper that grows with the gain reduction.
+    for (int i = 0; i < length; ++i)
+        s[i] = feed[i] * gain[i];
+
+    if (const auto [from, to] = activeRange (w.smash, length, 1.0e-6f); from < to)
+    {
+        auto* makeUp = w.temp2;
+
+        if (b.smashMoving)
+            for (int i = from; i < to; ++i)
+                makeUp[i] = makeUpFor (w.smash[i]);
+        else
+            std::fill (makeUp + from, makeUp + to, b.smashMakeUp);
+
+        for (int i = from; i < to; ++i)
+        {
+            const auto x = s[i];
+            const auto S = clampTo ((1.0f - clampTo (gain[i], 0.0f, 1.0f)) * 1.25f, 0.0f, 1.0f);
             const auto k = 1.0f + 4.25f * S;
-            const auto b = 0.02f + 0.088f * S;
-            const auto y = smashShaper ((b + s) * k) - smashShaper (b * k);
-            s += ((s + (y - s) * S) * smashMakeUp - s) * smashAmount;
+            const auto bias = 0.02f + 0.088f * S;
+            const auto y = smashShaper ((bias + x) * k) - smashShaper (bias * k);
+            const auto shaped = x + ((x + (y - x) * S) * makeUp[i] - x) * w.smash[i];
+            s[i] = S > 1.0e-6f ? shaped : x;  // no reduction, no SMASH
         }
     }
 
-    // Vintage harmonics: second and first order terms of a soft clip, low-passed.
-    if (c > 1.0e-6f)
+    // Vintage harmonics: a soft clip's first and second order terms, low-passed.
+    if (const auto [from, to] = activeRange (w.character, length, 1.0e-6f); from < to)
     {
-        const auto X = softClipPade (1.1f * s);
-        s += f.vintageLowPass.processSample (0.5f * X * X + 0.7f * X) * c;
+        for (int i = from; i < to; ++i)
+        {
+            const auto X = softClipPade (1.1f * s[i]);
+            v[i] = 0.5f * X * X + 0.7f * X;
+        }
+
+        runFilter (f.vintageLowPass, v + from, to - from);
+
+        for (int i = from; i < to; ++i)
+            s[i] += v[i] * w.character[i];
     }
 
-    // PUSH: presence-lifted saturation with a small even part.
-    if (pushAmount > 1.0e-6f)
+    // PUSH: presence-lifted saturation with a small even part. While its ramp
+    // moves the constants follow it sample by sample; settled, the loop has
+    // only constants and vectorises.
+    if (const auto [from, to] = activeRange (w.push, length, 1.0e-6f); from < to)
     {
-        const auto V = f.pushPresence.processSample (s);
-        const auto u = softClipPade (V * pc.drive);
-        const auto e = (softClipPade ((V + pc.bias) * pc.drive) - pc.offset) * pc.norm;
-        s += ((u + (e - u) * 0.15f * pushAmount) * pc.makeUp - s) * pushAmount;
+        std::copy (s + from, s + to, v + from);
+        runFilter (f.pushPresence, v + from, to - from);
+
+        const auto saturate = [] (float x, float V, float P, const PushConstants& pc)
+        {
+            const auto u = softClipPade (V * pc.drive);
+            const auto e = (softClipPade ((V + pc.bias) * pc.drive) - pc.offset) * pc.norm;
+            return x + ((u + (e - u) * 0.15f * P) * pc.makeUp - x) * P;
+        };
+
+        if (b.pushMoving)
+        {
+            PushConstants pc;
+
+            for (int i = from; i < to; ++i)
+            {
+                pc.update (w.push[i]);
+                s[i] = saturate (s[i], v[i], w.push[i], pc);
+            }
+        }
+        else
+        {
+            const auto pc = b.push;
+
+            for (int i = from; i < to; ++i)
+                s[i] = saturate (s[i], v[i], w.push[i], pc);
+        }
     }
 
     // GLOW: harmonic series, biased soft clip, then its tone shaping.
-    if (glowAmount > 1.0e-6f)
+    if (const auto [from, to] = activeRange (w.glow, length, 1.0e-6f); from < to)
     {
-        const auto Rg = clampTo (glowAmount, 0.0f, 1.0f);
-        auto v = harmonicSeries (s, gc.firstHarmonic * (1.0f + 0.2f * c));
+        if (b.glowMoving || b.characterMoving)
+        {
+            GlowConstants gc = b.glow;
 
-        if (gc.mix > 1.0e-7f)
-            v = normalisedSoftClip (v, gc.drive, gc.bias, gc.mix, glowFloor);
+            for (int i = from; i < to; ++i)
+            {
+                if (b.glowMoving)
+                    gc.update (w.glow[i]);
 
-        v = harmonicSeries (v, gc.lastHarmonic);
-        auto V = f.glowPeak750.processSample (f.glowLowShelf150.processSample (f.glowHighShelf9k.processSample (v)));
-        V = s + (V * gc.makeUp - s) * Rg;
-        s = V + (f.glowLowBoost60.processSample (V) - V) * glowAmount;
+                auto x = harmonicSeries (s[i], gc.firstHarmonic * (1.0f + 0.2f * w.character[i]));
+
+                if (gc.mix > 1.0e-7f)
+                    x = normalisedSoftClip (x, gc.drive, gc.bias, gc.mix, glowFloor);
+
+                v[i] = harmonicSeries (x, gc.lastHarmonic);
+            }
+        }
+        else
+        {
+            // The same steps with every amount fixed for the chunk.
+            const auto& gc = b.glow;
+            const auto first = harmonicAmount (gc.firstHarmonic * (1.0f + 0.2f * w.character[0]));
+            const auto last = harmonicAmount (gc.lastHarmonic);
+            const auto clip = gc.mix > 1.0e-7f;
+
+            if (first > 0.0f && clip && last > 0.0f)
+            {
+                for (int i = from; i < to; ++i)
+                    v[i] = addHarmonics (normalisedSoftClip (addHarmonics (s[i], first), gc.drive, gc.bias, gc.mix, glowFloor), last);
+            }
+            else
+            {
+                for (int i = from; i < to; ++i)
+                {
+                    auto x = first > 0.0f ? addHarmonics (s[i], first) : s[i];
+
+                    if (clip)
+                        x = normalisedSoftClip (x, gc.drive, gc.bias, gc.mix, glowFloor);
+
+                    v[i] = last > 0.0f ? addHarmonics (x, last) : x;
+                }
+            }
+        }
+
+        runFilter (f.glowHighShelf9k, v + from, to - from);
+        runFilter (f.glowLowShelf150, v + from, to - from);
+        runFilter (f.glowPeak750, v + from, to - from);
+        auto* boost = w.temp2;
+
+        if (b.glowMoving)
+        {
+            GlowConstants gc;
+
+            for (int i = from; i < to; ++i)
+            {
+                gc.update (w.glow[i]);
+                v[i] = s[i] + (v[i] * gc.makeUp - s[i]) * clampTo (w.glow[i], 0.0f, 1.0f);
+            }
+        }
+        else
+        {
+            const auto makeUp = b.glow.makeUp;
+
+            for (int i = from; i < to; ++i)
+                v[i] = s[i] + (v[i] * makeUp - s[i]) * clampTo (w.glow[i], 0.0f, 1.0f);
+        }
+
+        std::copy (v + from, v + to, boost + from);
+        runFilter (f.glowLowBoost60, boost + from, to - from);
+
+        for (int i = from; i < to; ++i)
+            s[i] = v[i] + (boost[i] - v[i]) * w.glow[i];
     }
 
     // Output transformer.
-    if (t2 > 1.0e-6f)
+    if (const auto [from, to] = activeRange (w.outputTransformer, length, 1.0e-6f); from < to)
     {
-        const auto V = f.outputHighShelf1500.processSample (f.outputPeak750.processSample (f.outputPeak150.processSample (s)));
-        s = (V + (softClipPade (1.4f * V) - V) * 0.3f) * t2 + (1.0f - t2) * s;
+        std::copy (s + from, s + to, v + from);
+        runFilter (f.outputPeak150, v + from, to - from);
+        runFilter (f.outputPeak750, v + from, to - from);
+        runFilter (f.outputHighShelf1500, v + from, to - from);
+
+        for (int i = from; i < to; ++i)
+        {
+            const auto t2 = w.outputTransformer[i];
+            s[i] = (v[i] + (softClipPade (1.4f * v[i]) - v[i]) * 0.3f) * t2 + (1.0f - t2) * s[i];
+        }
     }
 
-    s = f.dcBlocker.processSample (gainOut * s);
+    // Output gain and DC blocker.
+    for (int i = 0; i < length; ++i)
+        s[i] *= w.gainOut[i];
+
+    runFilter (f.dcBlocker, s, length);
 
     // Safety limiter: the gain falls at once and recovers with the release coefficient.
     if (activeLimiterMode != 0)
     {
-        const auto a = std::abs (s);
-        auto u = a > limiterCeiling ? limiterCeiling / std::max (a, 1.0e-20f) : 1.0f;
-        auto& lg = limiterGain[(size_t) channel];
+        auto lg = limiterGain[(size_t) channel];
+        const auto moving = limiterOn.isMoving();
 
-        if (u >= lg)
-            u = (1.0f - rc) * u + rc * lg;
+        for (int i = 0; i < length; ++i)
+        {
+            const auto a = std::abs (s[i]);
+            auto u = a > limiterCeiling ? limiterCeiling / std::max (a, 1.0e-20f) : 1.0f;
+            const auto rc = w.limiterRelease[i];
 
-        lg = u;
-        const auto l = clampTo (s * u, -limiterClip, limiterClip);
-        const auto o = clampTo (limiterOnValue, 0.0f, 1.0f);
+            if (u >= lg)
+                u = (1.0f - rc) * u + rc * lg;
 
-        if (o >= 0.999999f)
-            s = l;
-        else if (o > 1.0e-6f || limiterOn.isMoving())
-            s += (l - s) * o;
+            lg = u;
+            const auto l = clampTo (s[i] * u, -limiterClip, limiterClip);
+            const auto o = clampTo (w.limiterOn[i], 0.0f, 1.0f);
+
+            if (o >= 0.999999f)
+                s[i] = l;
+            else if (o > 1.0e-6f || moving)
+                s[i] += (l - s[i]) * o;
+        }
+
+        limiterGain[(size_t) channel] = lg;
     }
 
-    if (characterMakeUp != 1.0f)
-        s *= characterMakeUp;
+    // Character make-up, and the result.
+    if (b.characterMoving)
+        for (int i = 0; i < length; ++i)
+            s[i] *= makeUpFor (w.character[i]);
+    else if (b.characterMakeUp != 1.0f)
+        for (int i = 0; i < length; ++i)
+            s[i] *= b.characterMakeUp;
 
-    if (! std::isfinite (s))
+    auto finite = true;
+
+    for (int i = 0; i < length; ++i)
     {
-        // Only an overflow gets here (inputs are finite by now): clear the channel's
-        // filters so the next samples start clean instead of carrying inf or NaN.
+        finite &= std::abs (s[i]) <= std::numeric_limits<float>::max();  // false for inf and NaN
+        out[i] = s[i];
+    }
+
+    if (! finite)
+    {
+        // Only an overflow gets here (inputs are finite by now): silence the bad
+        // samples and clear the channel's filters so that the next samples start
+        // clean instead of carrying inf or NaN.
+        for (int i = 0; i < length; ++i)
+            if (! std::isfinite (out[i]))
+                out[i] = 0.0f;
+
         f.forEach ([] (auto& filter) { filter.reset(); });
         limiterGain[(size_t) channel] = 1.0f;
-        return 0.0f;
     }
-
-    return s;
 }
 
 void SignalPath::processBypassed (int numSamples, float* gainReductionDb) noexcept

@@ -79,6 +79,7 @@ private:
         void reset (int steps, float initial) noexcept;
         void beginBlock (int numSamples) noexcept;
         void skip (int numSamples) noexcept { ramp.skip (numSamples); }
+        float at (int sample) const noexcept { return value + (float) sample * step; }
         bool isMoving() const noexcept { return step != 0.0f; }
         bool isSettledAtZero() const noexcept;
     };
@@ -116,17 +117,43 @@ private:
         void update (float amount) noexcept;
     };
 
+    // Everything one block keeps while its chunks run.
+    struct BlockState
+    {
+        int numChannels = 2;
+        bool linked = true, bypassed = false;
+        bool pushMoving = false, glowMoving = false, smashMoving = false, characterMoving = false;
+        PushConstants push;
+        GlowConstants glow;
+        float characterMakeUp = 1.0f, smashMakeUp = 1.0f;
+        float minimumGain[2] = { 1.0f, 1.0f };
+        int countdown = 0;
+    };
+
+    // Per-sample values and stage buffers of one chunk.
+    struct Work
+    {
+        static constexpr int size = 64;
+
+        float gainIn[size], gainOut[size], push[size], glow[size], smash[size], dcThreshold[size];
+        float inputTransformer[size], outputTransformer[size], character[size], highPassOn[size], lowPassOn[size],
+              link[size], limiterOn[size], limiterRelease[size];
+        float drift[2][size], feed[2][size], gain[2][size];
+        float wet[size], temp[size], temp2[size];
+    };
+
     void processBypassed (int numSamples, float* gainReductionDb) noexcept;
-    float processChannel (int channel, float s, float gain, float character, float smash, float smashMakeUp,
-                          float push, const PushConstants& pushConstants, float glow, const GlowConstants& glowConstants,
-                          float outputTransformer, float outputGain, float limiterOn, float limiterRelease,
-                          float characterMakeUp) noexcept;
+    void fillControls (BlockState&, int start, int length) noexcept;
+    void inputStage (const BlockState&, float* const* in, float* const* dryCopy, int length) noexcept;
+    void compress (BlockState&, int length) noexcept;
+    void outputStage (BlockState&, int channel, float* out, int length) noexcept;
     static float limiterReleaseCoefficient (int mode, double sampleRate) noexcept;
 
     double sampleRate = 0.0;
     juce::AudioBuffer<float> dry;
     CompressorCore core;
     std::array<ChannelFilters, 2> filters;
+    Work work;
 
     // Per-sample ramps.
     Ramp inputGain, outputGain, push, glow, smash, dcThreshold;

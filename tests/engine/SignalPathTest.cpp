@@ -416,14 +416,14 @@ TEST (SignalPath, LimiterHoldsTheCeiling)
 
 TEST (SignalPath, BlockSizeDoesNotChangeTheSound)
 {
-    // With settled ramps every block size gives the same samples. After a change
-    // of the block-interpolated switches (character, mix, output transformer,
-    // limiter, sidechain high-pass) the ramps move N - 1 steps per block, so
-    // their paths depend on the block size; once settled, what remains is the
-    // rounding left in the filters and detector states. The detector's
-    // attack/release decision is a threshold, so such a difference can flip a
-    // single decision later and lives on at rounding-noise level (about 1e-4,
-    // -80 dB, measured), never at the scale of a ramp (0.1 and more).
+    // The ramps step per block, so while they move the block size shapes them:
+    // after a change of the block-interpolated switches (character, mix, output
+    // transformer, limiter, sidechain high-pass) they move N - 1 steps per block
+    // of N. Once settled, what remains of the block size is rounding: the
+    // filters flush their states below 1e-8 to zero at the end of each run, and
+    // a difference at that level can flip a single attack/release decision of
+    // the detector later. Such differences stay at rounding-noise level (about
+    // 1e-4, -80 dB, measured), never at the scale of a ramp (0.1 and more).
     const Settings settings { { "threshold", -30 }, { "MOD", 1 }, { "OddSaturation", 40 }, { "HPF_SC", 60 },
                               { "EvenSaturation", 30 }, { "DualMono", 1 } };
     const auto input = noise (2, (int) rate, 0.5f);
@@ -443,21 +443,24 @@ TEST (SignalPath, BlockSizeDoesNotChangeTheSound)
         return audio;
     };
 
+    const auto worstDifference = [&] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from)
+    {
+        float worst = 0;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = from; i < input.getNumSamples(); ++i)
+                worst = std::max (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+
+        return worst;
+    };
+
     const auto settled = render (64, false);
     const auto changed = render (64, true);
 
     for (const auto blockSize : { 1, 37, 512, 8192, 8193 })
     {
-        EXPECT_TRUE (sameSamples (render (blockSize, false), settled, 0)) << blockSize;
-
-        const auto audio = render (blockSize, true);
-        float worst = 0;
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = (int) (0.5 * rate); i < input.getNumSamples(); ++i)
-                worst = std::max (worst, std::abs (audio.getSample (ch, i) - changed.getSample (ch, i)));
-
-        EXPECT_LT (worst, 3e-4f) << blockSize;
+        EXPECT_LT (worstDifference (render (blockSize, false), settled, 0), 3e-4f) << blockSize;
+        EXPECT_LT (worstDifference (render (blockSize, true), changed, (int) (0.5 * rate)), 3e-4f) << blockSize;
     }
 }
 
