@@ -4,6 +4,7 @@
 #include "engine/Shapers.h"
 
 #include <cmath>
+#include <limits>
 
 namespace kestrel::dsp
 {
@@ -214,29 +215,47 @@ void CompressorCore::beginBlock (const CoreBlockSettings& s, int numChannels) no
 }
 
 //==============================================================================
-forcedinline float CompressorCore::sidechainFilterBlend (IirFilterPair& pair, float x, const CoreSampleControls& c) noexcept
+void CompressorCore::filterSidechain (IirFilterPair& pair, const float* feed, float* x, int from, int to, const CoreChunk& c,
+                                      bool highPass, bool lowPass) noexcept
 {
-    const auto highPass = c.highPassOn > 1.0e-6f || c.highPassStep != 0.0f;
-    const auto lowPass = c.lowPassOn > 1.0e-6f || c.lowPassStep != 0.0f;
-
-    if (! (highPass || lowPass))
-        return x;
+    // Per sample: x += (HP (x) - x) x blend, then the same with the low-pass; the
+    // filters run only while their blend is above zero or moving.
+    std::copy (feed + from, feed + to, x + from);
+    auto* y = sidechainScratch;
 
     if (highPass)
-        x += (pair.highPass.processSample (x) - x) * c.highPassOn;
+    {
+        std::copy (x + from, x + to, y + from);
+        processInPlace (pair.highPass, y + from, to - from);
+
+        for (int i = from; i < to; ++i)
+            x[i] += (y[i] - x[i]) * c.highPassOn[i];
+    }
 
     if (lowPass)
-        x += (pair.lowPass.processSample (x) - x) * c.lowPassOn;
+    {
+        std::copy (x + from, x + to, y + from);
+        processInPlace (pair.lowPass, y + from, to - from);
 
-    if (! std::isfinite (x))
+        for (int i = from; i < to; ++i)
+            x[i] += (y[i] - x[i]) * c.lowPassOn[i];
+    }
+
+    auto finite = true;
+
+    for (int i = from; i < to; ++i)
+        finite &= std::abs (x[i]) <= std::numeric_limits<float>::max();
+
+    if (! finite)
     {
         // Only an overflowing feed gets here; do not let it live on in the filters.
         pair.highPass.reset();
         pair.lowPass.reset();
-        return 0.0f;
-    }
 
-    return x;
+        for (int i = from; i < to; ++i)
+            if (! std::isfinite (x[i]))
+                x[i] = 0.0f;
+    }
 }
 
 forcedinline float CompressorCore::detectorCore (float a, float s, DetectorState& st) const noexcept
@@ -273,22 +292,20 @@ forcedinline float CompressorCore::detectorCore (float a, float s, DetectorState
     return finiteIn (v + memoryWeight * std::max (st.memory - v, 0.0f), rectified, 0.0f, maximumLevel);
 }
 
-forcedinline float CompressorCore::detectLinked (float feedLeft, float feedRight, const CoreSampleControls& c, DetectorState& state) noexcept
+forcedinline float CompressorCore::detectLinked (float a, float b, DetectorState& state) noexcept
 {
-    const auto a = sidechainFilterBlend (linkedPairs[0], feedLeft, c);
-    const auto b = sidechainFilterBlend (linkedPairs[1], feedRight, c);
     const auto key = std::abs (a) >= std::abs (b) ? a : b;
     const auto f = detectorCore (std::max (std::abs (a), std::abs (b)), key, state);
     return envelopeStep (state, f, key, true);
 }
 
-forcedinline void CompressorCore::detectDualMono (const float* feeds, int numChannels, const CoreSampleControls& c, float* levels,
-                                     std::array<DetectorState, 2>& states) noexcept
+forcedinline void CompressorCore::detectDualMono (const float* feeds, int numChannels, float* levels,
+                                                  std::array<DetectorState, 2>& states) noexcept
 {
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto& state = states[(size_t) ch];
-        const auto a = sidechainFilterBlend (dualPairs[(size_t) ch], feeds[ch], c);
+        const auto a = feeds[ch];
         const auto f = detectorCore (std::abs (a), a, state);
         levels[ch] = envelopeStep (state, f, a, false);
     }
@@ -544,7 +561,8 @@ forcedinline float CompressorCore::smoothGain (float previous, float target) con
 }
 
 //==============================================================================
-forcedinline void CompressorCore::processSample (const float* feeds, int numChannels, const CoreSampleControls& c, float* gains,
+forcedinline void CompressorCore::processSample (const float* feeds, const float* linkedFeeds, const float* dualFeeds,
+                                                 int numChannels, const CoreSampleControls& c, float* gains,
                                                  SampleState& state) noexcept
 {
     // Per-sample settings; their ramps are settled most of the time.
@@ -568,10 +586,10 @@ forcedinline void CompressorCore::processSample (const float* feeds, int numChan
     float linkedLevel = 0.0f;
 
     if (runLinked)
-        linkedLevel = detectLinked (feeds[0], feeds[1], c, state.linked);
+        linkedLevel = detectLinked (linkedFeeds[0], linkedFeeds[1], state.linked);
 
     if (! fullyLinked)
-        detectDualMono (feeds, numChannels, c, levels, state.dual);
+        detectDualMono (dualFeeds, numChannels, levels, state.dual);
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
@@ -599,6 +617,42 @@ forcedinline void CompressorCore::processSample (const float* feeds, int numChan
 }
 void CompressorCore::process (const CoreChunk& chunk, int numChannels, int length, float* smallestGain) noexcept
 {
+    // The sidechain filters run as block loops ahead of the detectors, each pair
+    // over the samples its detector runs for. The blends come from linear ramps:
+    // a filter runs for the whole run or not at all, and the link value is
+    // monotonic, so each detector's samples are one contiguous stretch.
+    const auto stereo = numChannels == 2;
+    const auto highPass = chunk.highPassStep != 0.0f || chunk.highPassOn[0] > 1.0e-6f;
+    const auto lowPass = chunk.lowPassStep != 0.0f || chunk.lowPassOn[0] > 1.0e-6f;
+    const auto linkedRuns = [&] (int i) { return stereo && clampTo (chunk.link[i], 0.0f, 1.0f) > 1.0e-6f; };
+    const auto dualRuns = [&] (int i) { return ! (stereo && clampTo (chunk.link[i], 0.0f, 1.0f) >= 0.999999f); };
+
+    const float* linkedFeeds[2] = { chunk.feeds[0], chunk.feeds[1] };
+    const float* dualFeeds[2] = { chunk.feeds[0], chunk.feeds[1] };
+
+    if (highPass || lowPass)
+    {
+        const auto filterWhere = [&] (auto runs, std::array<IirFilterPair, 2>& pairs, float (&filtered)[2][maximumRun], const float** feeds)
+        {
+            auto from = 0, to = length;
+
+            while (from < length && ! runs (from))
+                ++from;
+
+            while (to > from && ! runs (to - 1))
+                --to;
+
+            for (int ch = 0; ch < numChannels && from < to; ++ch)
+            {
+                filterSidechain (pairs[(size_t) ch], chunk.feeds[ch], filtered[ch], from, to, chunk, highPass, lowPass);
+                feeds[ch] = filtered[ch];
+            }
+        };
+
+        filterWhere (linkedRuns, linkedPairs, linkedSidechain, linkedFeeds);
+        filterWhere (dualRuns, dualPairs, dualSidechain, dualFeeds);
+    }
+
     // The states live in locals for the loop so that they can stay in registers.
     SampleState state { linkedState, dualStates, smoothedGain };
     CoreSampleControls controls;
@@ -614,8 +668,10 @@ void CompressorCore::process (const CoreChunk& chunk, int numChannels, int lengt
         controls.link = chunk.link[i];
 
         const float feeds[2] = { chunk.feeds[0][i], chunk.feeds[1][i] };
+        const float linked[2] = { linkedFeeds[0][i], linkedFeeds[1][i] };
+        const float dual[2] = { dualFeeds[0][i], dualFeeds[1][i] };
         float gains[2];
-        processSample (feeds, numChannels, controls, gains, state);
+        processSample (feeds, linked, dual, numChannels, controls, gains, state);
 
         for (int ch = 0; ch < numChannels; ++ch)
         {

@@ -41,8 +41,17 @@ struct CoreSampleControls
     float character = 0.0f;                        // 0 Classic .. 1 Vintage
 };
 
-// One run of samples for the core: the detector feeds, the per-sample ramp
-// values, and where the gains go.
+// Runs a filter over a run of samples in place (one block call: the filter keeps
+// its state in registers for the run).
+inline void processInPlace (juce::dsp::IIR::Filter<float>& filter, float* samples, int length) noexcept
+{
+    float* channels[] = { samples };
+    juce::dsp::AudioBlock<float> block (channels, 1, (size_t) length);
+    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+// One run of at most CompressorCore::maximumRun samples for the core: the
+// detector feeds, the per-sample ramp values, and where the gains go.
 struct CoreChunk
 {
     const float* feeds[2] {};
@@ -61,6 +70,7 @@ public:
     static constexpr float minimumGain = 0.0017782794f;  // -55 dB: the deepest the gain goes
     static constexpr float maximumLevel = 64.0f;         // detector levels are linear amplitudes 0..64
     static constexpr int numHighPassEntries = 242;
+    static constexpr int maximumRun = 64;
 
     // Host thread. Builds every coefficient set for the rate, resets all state.
     void prepare (double sampleRate, float sidechainHpf, bool linked);
@@ -128,12 +138,15 @@ private:
         std::array<float, 2> gain;
     };
 
-    void processSample (const float* feeds, int numChannels, const CoreSampleControls& controls, float* gains, SampleState& state) noexcept;
-    float sidechainFilterBlend (IirFilterPair& pair, float x, const CoreSampleControls& controls) noexcept;
+    // feeds: the detector feeds (keys of the gain path); linkedFeeds and dualFeeds:
+    // the same after each detector's sidechain filters.
+    void processSample (const float* feeds, const float* linkedFeeds, const float* dualFeeds, int numChannels,
+                        const CoreSampleControls& controls, float* gains, SampleState& state) noexcept;
+    void filterSidechain (IirFilterPair& pair, const float* feed, float* filtered, int from, int to, const CoreChunk& chunk,
+                          bool highPass, bool lowPass) noexcept;
     float detectorCore (float a, float s, DetectorState& state) const noexcept;
-    float detectLinked (float feedLeft, float feedRight, const CoreSampleControls& controls, DetectorState& state) noexcept;
-    void detectDualMono (const float* feeds, int numChannels, const CoreSampleControls& controls, float* levels,
-                         std::array<DetectorState, 2>& states) noexcept;
+    float detectLinked (float left, float right, DetectorState& state) noexcept;
+    void detectDualMono (const float* feeds, int numChannels, float* levels, std::array<DetectorState, 2>& states) noexcept;
     float envelopeStep (DetectorState& state, float f, float key, bool linkedPath) noexcept;
     float envelopeMemoryStage (DetectorState& state, float L, float f, float key, float over) const noexcept;
     float releaseFloorDrag (float f, float L, float mass, float peak) const noexcept;
@@ -153,6 +166,7 @@ private:
     std::array<std::array<float, 6>, numHighPassEntries> highPassBank {};
     juce::dsp::IIR::Coefficients<float>::Ptr highPassCoefficients, lowPassCoefficients;
     std::array<IirFilterPair, 2> linkedPairs, dualPairs;
+    float linkedSidechain[2][maximumRun] {}, dualSidechain[2][maximumRun] {}, sidechainScratch[maximumRun] {};
     float lastHighPassHz = 10.0f;
 
     std::array<DetectorState, 2> dualStates;

@@ -66,14 +66,7 @@ std::pair<int, int> activeRange (const float* amount, int length, float threshol
 
     return { from, to };
 }
-
-void runFilter (juce::dsp::IIR::Filter<float>& filter, float* samples, int length) noexcept
-{
-    float* channels[] = { samples };
-    juce::dsp::AudioBlock<float> block (channels, 1, (size_t) length);
-    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
-}
-}
+} // namespace
 
 //==============================================================================
 void SignalPath::BlockRamp::reset (int steps, float initial) noexcept
@@ -466,8 +459,8 @@ void SignalPath::inputStage (const BlockState& b, float* const* in, float* const
         {
             auto* v = w.temp;
             std::copy (x + from, x + to, v + from);
-            runFilter (f.inputLowShelf60, v + from, to - from);
-            runFilter (f.inputHighShelf10k, v + from, to - from);
+            processInPlace (f.inputLowShelf60, v + from, to - from);
+            processInPlace (f.inputHighShelf10k, v + from, to - from);
 
             for (int i = from; i < to; ++i)
             {
@@ -549,7 +542,7 @@ void SignalPath::outputStage (BlockState& b, int channel, float* out, int length
             v[i] = 0.5f * X * X + 0.7f * X;
         }
 
-        runFilter (f.vintageLowPass, v + from, to - from);
+        processInPlace (f.vintageLowPass, v + from, to - from);
 
         for (int i = from; i < to; ++i)
             s[i] += v[i] * w.character[i];
@@ -561,7 +554,7 @@ void SignalPath::outputStage (BlockState& b, int channel, float* out, int length
     if (const auto [from, to] = activeRange (w.push, length, 1.0e-6f); from < to)
     {
         std::copy (s + from, s + to, v + from);
-        runFilter (f.pushPresence, v + from, to - from);
+        processInPlace (f.pushPresence, v + from, to - from);
 
         const auto saturate = [] (float x, float V, float P, const PushConstants& pc)
         {
@@ -636,9 +629,9 @@ void SignalPath::outputStage (BlockState& b, int channel, float* out, int length
             }
         }
 
-        runFilter (f.glowHighShelf9k, v + from, to - from);
-        runFilter (f.glowLowShelf150, v + from, to - from);
-        runFilter (f.glowPeak750, v + from, to - from);
+        processInPlace (f.glowHighShelf9k, v + from, to - from);
+        processInPlace (f.glowLowShelf150, v + from, to - from);
+        processInPlace (f.glowPeak750, v + from, to - from);
         auto* boost = w.temp2;
 
         if (b.glowMoving)
@@ -660,7 +653,7 @@ void SignalPath::outputStage (BlockState& b, int channel, float* out, int length
         }
 
         std::copy (v + from, v + to, boost + from);
-        runFilter (f.glowLowBoost60, boost + from, to - from);
+        processInPlace (f.glowLowBoost60, boost + from, to - from);
 
         for (int i = from; i < to; ++i)
             s[i] = v[i] + (boost[i] - v[i]) * w.glow[i];
@@ -670,9 +663,9 @@ void SignalPath::outputStage (BlockState& b, int channel, float* out, int length
     if (const auto [from, to] = activeRange (w.outputTransformer, length, 1.0e-6f); from < to)
     {
         std::copy (s + from, s + to, v + from);
-        runFilter (f.outputPeak150, v + from, to - from);
-        runFilter (f.outputPeak750, v + from, to - from);
-        runFilter (f.outputHighShelf1500, v + from, to - from);
+        processInPlace (f.outputPeak150, v + from, to - from);
+        processInPlace (f.outputPeak750, v + from, to - from);
+        processInPlace (f.outputHighShelf1500, v + from, to - from);
 
         for (int i = from; i < to; ++i)
         {
@@ -685,7 +678,7 @@ void SignalPath::outputStage (BlockState& b, int channel, float* out, int length
     for (int i = 0; i < length; ++i)
         s[i] *= w.gainOut[i];
 
-    runFilter (f.dcBlocker, s, length);
+    processInPlace (f.dcBlocker, s, length);
 
     // Safety limiter: the gain falls at once and recovers with the release coefficient.
     if (activeLimiterMode != 0)

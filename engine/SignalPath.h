@@ -133,7 +133,7 @@ private:
     // Per-sample values and stage buffers of one chunk.
     struct Work
     {
-        static constexpr int size = 64;
+        static constexpr int size = CompressorCore::maximumRun;
 
         float gainIn[size], gainOut[size], push[size], glow[size], smash[size], dcThreshold[size];
         float inputTransformer[size], outputTransformer[size], character[size], highPassOn[size], lowPassOn[size],
