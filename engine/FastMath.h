@@ -22,9 +22,9 @@ inline float fastExp (float x) noexcept
     x = x < -87.3f ? -87.3f : (x > 88.0f ? 88.0f : x);
 
     // x = n ln2 + r with |r| <= ln2 / 2; ln2 split in two for an exact product.
-    const auto fx = x * 1.44269504088896341f;
-    const auto n = (int) (fx + (fx >= 0.0f ? 0.5f : -0.5f));
-    const auto fn = (float) n;
+    // Adding and taking away 1.5 x 2^23 rounds to the nearest integer.
+    const auto fn = (x * 1.44269504088896341f + 12582912.0f) - 12582912.0f;
+    const auto n = (int) fn;
     auto r = x - fn * 0.693359375f;
     r -= fn * -2.12194440e-4f;
 

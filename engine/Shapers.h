@@ -20,6 +20,9 @@ inline float clampTo (float x, float lo, float hi) noexcept
 // that is itself NaN gives lo, so the result is always a number in lo..hi.
 inline float finiteIn (float x, float fallback, float lo, float hi) noexcept
 {
+    if (x >= lo && x <= hi)  // the usual case, false for NaN
+        return x;
+
     if (! std::isfinite (x))
         x = std::isnan (fallback) ? lo : fallback;
 
