@@ -42,7 +42,33 @@ constexpr Shape glowLowBoost { 60.0f, 0.707f, 0.15f };      // +3 dB
 constexpr float vintageLowPassHz = 5500.0f, vintageLowPassQ = 0.70710677f;
 constexpr float dcBlockerHz = 15.0f, dcBlockerQ = 0.707f;
 
-float onOff (float value) noexcept { return value > 0.5f ? 1.0f : 0.0f; }
+// The value each parameter ramp heads for, from one block's parameters. The
+// stereo link, the limiter and bypass need more than the parameters and are
+// set where they are used.
+struct RampTargets
+{
+    float inputGain, outputGain, push, glow, smash, dcThreshold;
+    float inputTransformer, outputTransformer, character, highPassOn, lowPassOn, limiterOn, mix;
+};
+
+RampTargets rampTargets (const BlockParameters& p) noexcept
+{
+    RampTargets t;
+    t.inputGain = decibelsToGainFloor (p.inputGainDb);
+    t.outputGain = decibelsToGainFloor (p.outputGainDb);
+    t.push = clampTo (p.evenSaturation / 100.0f, 0.0f, 1.0f);
+    t.glow = glowCurve (p.oddSaturation / 100.0f);
+    t.smash = juce::jlimit (0, 7, (int) p.ratioIndex) == 7 ? 1.0f : 0.0f;
+    t.dcThreshold = clampTo (p.releaseShape, 0.0f, 1.0f);
+    t.inputTransformer = p.inputTransformer > 0.5f ? 1.0f : 0.0f;
+    t.outputTransformer = p.outputTransformer > 0.5f ? 1.0f : 0.0f;
+    t.character = p.character > 0.5f ? 1.0f : 0.0f;
+    t.highPassOn = std::lround (p.sidechainHpf) >= 1 ? 1.0f : 0.0f;
+    t.lowPassOn = p.sidechainLpf > 0.5f ? 1.0f : 0.0f;
+    t.limiterOn = juce::jlimit (0, 2, (int) p.limiterMode) != 0 ? 1.0f : 0.0f;
+    t.mix = p.bypass > 0.5f ? 0.0f : clampTo (p.mix, 0.0f, 1.0f);
+    return t;
+}
 
 float makeUpFor (float amount) noexcept
 {
@@ -182,26 +208,26 @@ void SignalPath::prepare (double newSampleRate, int blockSize, int numChannels, 
     const auto slowSteps = (int) std::floor (newSampleRate * slowRampSeconds);
     const auto resetRamp = [] (Ramp& r, int n, float v) { r.reset (n); r.setCurrentAndTargetValue (v); };
     const auto limiterMode = juce::jlimit (0, 2, (int) p.limiterMode);
-    const auto bypassed = p.bypass > 0.5f;
+    const auto t = rampTargets (p);
 
-    resetRamp (inputGain, steps, decibelsToGainFloor (p.inputGainDb));
-    resetRamp (outputGain, steps, decibelsToGainFloor (p.outputGainDb));
-    resetRamp (push, steps, clampTo (p.evenSaturation / 100.0f, 0.0f, 1.0f));
-    resetRamp (glow, steps, clampTo (p.oddSaturation / 100.0f, 0.0f, 1.0f));
-    resetRamp (smash, steps, juce::jlimit (0, 7, (int) p.ratioIndex) == 7 ? 1.0f : 0.0f);
-    resetRamp (dcThreshold, steps, clampTo (p.releaseShape, 0.0f, 1.0f));
+    resetRamp (inputGain, steps, t.inputGain);
+    resetRamp (outputGain, steps, t.outputGain);
+    resetRamp (push, steps, t.push);
+    resetRamp (glow, steps, clampTo (p.oddSaturation / 100.0f, 0.0f, 1.0f));  // the curve applies from the first block
+    resetRamp (smash, steps, t.smash);
+    resetRamp (dcThreshold, steps, t.dcThreshold);
     resetRamp (drift[0], slowSteps, 1.0f);
     resetRamp (drift[1], slowSteps, 1.0f);
 
-    inputTransformer.reset (steps, onOff (p.inputTransformer));
-    outputTransformer.reset (steps, onOff (p.outputTransformer));
-    character.reset (steps, onOff (p.character));
-    highPassOn.reset (steps, std::lround (p.sidechainHpf) >= 1 ? 1.0f : 0.0f);
-    lowPassOn.reset (steps, onOff (p.sidechainLpf));
+    inputTransformer.reset (steps, t.inputTransformer);
+    outputTransformer.reset (steps, t.outputTransformer);
+    character.reset (steps, t.character);
+    highPassOn.reset (steps, t.highPassOn);
+    lowPassOn.reset (steps, t.lowPassOn);
     link.reset (steps, linked ? 1.0f : 0.0f);
-    limiterOn.reset (steps, limiterMode != 0 ? 1.0f : 0.0f);
+    limiterOn.reset (steps, t.limiterOn);
     limiterRelease.reset (slowSteps, limiterReleaseCoefficient (limiterMode, newSampleRate));
-    mix.reset (steps, bypassed ? 0.0f : clampTo (p.mix, 0.0f, 1.0f));
+    mix.reset (steps, t.mix);
 
     activeLimiterMode = limiterMode;
     releaseCoefficientMode = limiterMode;
@@ -232,46 +258,34 @@ void SignalPath::process (juce::AudioBuffer<float>& buffer, const BlockParameter
     // Per-block setup: ramp targets and the core's block settings.
     const auto bypassed = p.bypass > 0.5f;
     const auto vintage = p.character > 0.5f;
-    const auto ratioIndex = juce::jlimit (0, 7, (int) p.ratioIndex);
     const auto linked = p.dualMono <= 0.5f && numChannels == 2;
 
-    inputGain.setTargetValue (decibelsToGainFloor (p.inputGainDb));
-    outputGain.setTargetValue (decibelsToGainFloor (p.outputGainDb));
-    inputTransformer.ramp.setTargetValue (onOff (p.inputTransformer));
-    outputTransformer.ramp.setTargetValue (onOff (p.outputTransformer));
-    character.ramp.setTargetValue (vintage ? 1.0f : 0.0f);
-    dcThreshold.setTargetValue (clampTo (p.releaseShape, 0.0f, 1.0f));
-    highPassOn.ramp.setTargetValue (std::lround (p.sidechainHpf) >= 1 ? 1.0f : 0.0f);
-    lowPassOn.ramp.setTargetValue (onOff (p.sidechainLpf));
+    const auto t = rampTargets (p);
+    inputGain.setTargetValue (t.inputGain);
+    outputGain.setTargetValue (t.outputGain);
+    inputTransformer.ramp.setTargetValue (t.inputTransformer);
+    outputTransformer.ramp.setTargetValue (t.outputTransformer);
+    character.ramp.setTargetValue (t.character);
+    dcThreshold.setTargetValue (t.dcThreshold);
+    highPassOn.ramp.setTargetValue (t.highPassOn);
+    lowPassOn.ramp.setTargetValue (t.lowPassOn);
     link.ramp.setTargetValue (linked ? 1.0f : 0.0f);
+    limiterOn.ramp.setTargetValue (t.limiterOn);
+    mix.ramp.setTargetValue (t.mix);
+    push.setTargetValue (t.push);
+    glow.setTargetValue (t.glow);
+    smash.setTargetValue (t.smash);
 
-    const auto limiterMode = juce::jlimit (0, 2, (int) p.limiterMode);
-
-    if (limiterMode != 0)
-    {
-        limiterOn.ramp.setTargetValue (1.0f);
+    // The limiter keeps its mode until it has faded out (see the end of the block).
+    if (const auto limiterMode = juce::jlimit (0, 2, (int) p.limiterMode); limiterMode != 0)
         activeLimiterMode = limiterMode;
-    }
-    else
-    {
-        limiterOn.ramp.setTargetValue (0.0f);
-    }
 
     if (bypassed)
     {
-        mix.ramp.setTargetValue (0.0f);
         drift[0].setTargetValue (1.0f);
         drift[1].setTargetValue (1.0f);
         driftCountdown = driftHoldSamples;
     }
-    else
-    {
-        mix.ramp.setTargetValue (clampTo (p.mix, 0.0f, 1.0f));
-    }
-
-    push.setTargetValue (clampTo (p.evenSaturation / 100.0f, 0.0f, 1.0f));
-    glow.setTargetValue (glowCurve (p.oddSaturation / 100.0f));
-    smash.setTargetValue (ratioIndex >= 7 ? 1.0f : 0.0f);
 
     CoreBlockSettings settings;
     settings.thresholdDb = p.thresholdDb;
@@ -358,7 +372,7 @@ void SignalPath::process (juce::AudioBuffer<float>& buffer, const BlockParameter
         gainReductionDb[1] = gainReductionDb[0];
 
     // The limiter stops once switched off and faded out.
-    if (limiterMode == 0 && activeLimiterMode != 0 && limiterOn.isSettledAtZero())
+    if (t.limiterOn == 0.0f && activeLimiterMode != 0 && limiterOn.isSettledAtZero())
     {
         activeLimiterMode = 0;
         releaseCoefficientMode = -1;
