@@ -76,10 +76,21 @@ float makeUpFor (float amount) noexcept
 }
 
 // The samples [from, to) where a stage's amount is above its threshold. The
-// amounts come from linear ramps, so within a block the active samples are
-// always one contiguous run.
+// amounts come from linear ramps, so within a block they are monotonic and the
+// active samples are one contiguous run; the ends tell the usual cases at once.
 std::pair<int, int> activeRange (const float* amount, int length, float threshold) noexcept
 {
+    if (length <= 0)
+        return { 0, 0 };
+
+    const auto first = amount[0] > threshold, last = amount[length - 1] > threshold;
+
+    if (first && last)
+        return { 0, length };
+
+    if (! first && ! last)
+        return { 0, 0 };
+
     auto from = 0;
 
     while (from < length && ! (amount[from] > threshold))
