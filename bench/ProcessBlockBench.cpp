@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <functional>
 
 namespace
@@ -68,6 +69,7 @@ void run (benchmark::State& state, const Case& c)
     juce::MidiBuffer midi;
     int position = 0;
     int64_t processed = 0;
+    const auto start = std::chrono::steady_clock::now();
 
     for (auto _ : state)
     {
@@ -86,9 +88,11 @@ void run (benchmark::State& state, const Case& c)
         processed += blockSize;
     }
 
-    const auto frames = (double) processed;
-    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime_x"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
+    // Per stereo frame, and how many times faster than real time one core runs.
+    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    const auto frames = (double) std::max<int64_t> (processed, 1);
+    state.counters["ns_per_frame"] = seconds * 1.0e9 / frames;
+    state.counters["realtime_x"] = frames / sampleRate / seconds;
 }
 
 void everythingOn (KestrelAudioProcessor& p)
