@@ -51,7 +51,7 @@ constexpr std::array<float, 8> ratios { 1.5f, 2.0f, 4.0f, 6.0f, 8.0f, 12.0f, 20.
 constexpr float softKneeDb = 6.0f, hardKneeDb = 0.001f;
 constexpr float split1OffsetDb = -18.0f, split2OffsetDb = -6.0f, splitSpanDb = 12.0f;
 constexpr float maximumReductionDb = 60.0f;
-}
+} // namespace
 
 void CompressorCore::CachedPole::update (double tauSeconds, double rate) noexcept
 {

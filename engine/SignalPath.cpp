@@ -23,7 +23,8 @@ constexpr double safeReleaseSeconds = 0.15, aggroReleaseSeconds = 0.01;
 
 constexpr float pushFloor = 0.25f, glowFloor = 0.05f;
 
-// Filter table: frequency in Hz, Q, gain in dB as 10^(x) factors.
+// The colouring filters: frequency in Hz, Q, and the gain as the exponent x of
+// the linear factor 10^x (x = dB / 20).
 struct Shape
 {
     float hz, q, gain;

@@ -6,8 +6,8 @@
 // them. The processor reads its parameters once per block and hands them here;
 // nothing in this class knows about hosts, parameter trees or windows.
 //
-// prepare() runs on a host thread and allocates; process() and bypass() run on
-// the audio thread: no allocation, no lock, nothing thrown.
+// prepare() runs on a host thread and allocates; process() runs on the audio
+// thread: no allocation, no lock, nothing thrown.
 
 #include "engine/CompressorCore.h"
 
