@@ -378,6 +378,29 @@ TEST (SignalPath, BypassFadesOutThenPassesAudioUntouched)
     EXPECT_TRUE (sameSamples (audio, input, bypassAt + 960 + 64));
 }
 
+TEST (SignalPath, LeavingBypassStartsTheCompressorFresh)
+{
+    // Loud input charges every detector memory; bypass clears them all, so quiet
+    // input after bypass (feed about -49 dB, far under the -30 dB threshold) sees
+    // no gain reduction at all. A slow memory left over from before bypass would
+    // read as a level near -16 dB and compress it by some 13 dB.
+    ProcessorDriver d (plain);
+    d.set ("threshold", -30.0f);
+    d.set ("ratio", 6.0f);
+
+    auto loud = constant (2, (int) (0.5 * rate), 0.9f, 0.9f);
+    d.process (loud, 256);
+    ASSERT_LT (d.processor.getGainReductionDb (0), -10.0f);
+
+    d.set ("Bypass", 1.0f);
+    auto bypassed = constant (2, (int) (0.3 * rate), 0.9f, 0.9f);
+    d.process (bypassed, 256);
+
+    d.set ("Bypass", 0.0f);
+    auto quiet = constant (2, (int) (0.3 * rate), 0.005f, 0.005f);
+    d.process (quiet, 256, [&] (int) { ASSERT_EQ (d.processor.getGainReductionDb (0), 0.0f); });
+}
+
 TEST (SignalPath, OneSampleBlocksStillReachTheirTargets)
 {
     // Each one-sample block moves the block-interpolated ramps (mix, bypass,
