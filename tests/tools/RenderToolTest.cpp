@@ -174,6 +174,28 @@ TEST_F (RenderTool, BypassedAudioComesOutUntouchedAfterTheFade)
             ASSERT_EQ (audio.getSample (ch, i), input.getSample (ch, i)) << "channel " << ch << ", sample " << i;
 }
 
+TEST_F (RenderTool, StateSurvivesASaveAndRestoreThroughTheHost)
+{
+    const auto state = folder.getChildFile ("project.state");
+    const auto saved = render ({ "--out", folder.getChildFile ("first.wav").getFullPathName(), "--seconds", "0.5",
+                                 "--save-state", state.getFullPathName(), "ratio=SMASH", "threshold=-33", "MOD=Vintage",
+                                 "HPF_SC=60", "Bypass=on" });
+    ASSERT_EQ (saved.exitCode, 0) << saved.output;
+    ASSERT_TRUE (state.existsAsFile());
+
+    const auto restored = render ({ "--load-state", state.getFullPathName(), "--list" });
+    ASSERT_EQ (restored.exitCode, 0) << restored.output;
+
+    const struct { const char* id; const char* current; } expected[] = {
+        { "ratio", "SMASH" }, { "threshold", "-33.00 dB" }, { "MOD", "Vintage" }, { "HPF_SC", "60 Hz" },
+        { "Bypass", "On" }, { "Attack", "25.00 ms" },
+    };
+
+    for (const auto& e : expected)
+        EXPECT_TRUE (lineFor (restored.output, e.id).contains (juce::String ("  ") + e.current + " "))
+            << lineFor (restored.output, e.id);
+}
+
 TEST_F (RenderTool, BadInputGivesOneLineANonZeroExitAndNoOutput)
 {
     juce::AudioBuffer<float> threeChannels (3, 4800);
@@ -195,6 +217,8 @@ TEST_F (RenderTool, BadInputGivesOneLineANonZeroExitAndNoOutput)
         { "bad bundle", { "--plugin", notABundle.getFullPathName() } },
         { "missing bundle", { "--plugin", folder.getChildFile ("None.vst3").getFullPathName() } },
         { "malformed option", { "--block", "zero" } },
+        { "missing state", { "--load-state", folder.getChildFile ("none.state").getFullPathName() } },
+        { "not a state", { "--load-state", notAudio.getFullPathName() } },
     };
 
     for (const auto& c : cases)

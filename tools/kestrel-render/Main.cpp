@@ -56,13 +56,17 @@ juce::AudioBuffer<float> readInput (const juce::File& file, double& sampleRate)
     return buffer;
 }
 
-void writeOutput (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+// Files are written to a temporary file beside the target first, so a failure
+// leaves nothing half-written and an existing file untouched.
+void checkFolderOf (const juce::File& file)
 {
-    // Written to a temporary file beside the target first, so a failure leaves
-    // nothing half-written and an existing file untouched.
     if (! file.getParentDirectory().isDirectory())
         fail ("output folder does not exist: " + file.getParentDirectory().getFullPathName());
+}
 
+void writeOutput (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    checkFolderOf (file);
     juce::TemporaryFile temp (file);
     {
         auto stream = temp.getFile().createOutputStream();
@@ -84,6 +88,32 @@ void writeOutput (const juce::File& file, const juce::AudioBuffer<float>& audio,
     }
 
     if (! temp.overwriteTargetFileWithTemporary())
+        fail ("cannot write " + file.getFullPathName());
+}
+
+juce::MemoryBlock readSavedState (const juce::File& file)
+{
+    juce::MemoryBlock state;
+
+    if (! file.existsAsFile() || ! file.loadFileAsData (state))
+        fail ("state file not found or unreadable: " + file.getFullPathName());
+
+    // What --save-state writes: the host's record of a VST3 plug-in's state.
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+
+    if (xml == nullptr || ! xml->hasTagName ("VST3PluginState"))
+        fail ("not a saved plug-in state: " + file.getFullPathName());
+
+    return state;
+}
+
+void writeSavedState (const juce::File& file, const juce::MemoryBlock& state)
+{
+    checkFolderOf (file);
+    juce::TemporaryFile temp (file);
+
+    if (state.isEmpty() || ! temp.getFile().replaceWithData (state.getData(), state.getSize())
+        || ! temp.overwriteTargetFileWithTemporary())
         fail ("cannot write " + file.getFullPathName());
 }
 
@@ -143,8 +173,14 @@ int run (const juce::StringArray& args)
         return 0;
     }
 
-    if (! options->listParameters && ! options->output)
-        fail ("nothing to do: give --out FILE to render or --list (see --help)", 2);
+    if (! options->listParameters && ! options->output && ! options->saveState)
+        fail ("nothing to do: give --out FILE to render, --list or --save-state FILE (see --help)", 2);
+
+    for (const auto& target : { options->output, options->saveState })
+        if (target)
+            checkFolderOf (*target);
+
+    const auto savedState = options->loadState ? readSavedState (*options->loadState) : juce::MemoryBlock();
 
     // The audio first: a bad input file is reported before any plug-in is loaded.
     double sampleRate = options->sampleRate.value_or (defaultSampleRate);
@@ -179,6 +215,9 @@ int run (const juce::StringArray& args)
     if (! host->setChannelCount (audio.getNumChannels(), error))
         fail (error);
 
+    if (options->loadState)
+        plugin.setStateInformation (savedState.getData(), (int) savedState.getSize());
+
     for (const auto& [id, text] : options->settings)
         if (! host->setParameterFromText (id, text, error))
             fail (error);
@@ -186,8 +225,21 @@ int run (const juce::StringArray& args)
     if (options->listParameters)
         std::cout << host->describeParameters();
 
+    auto saveStateIfAsked = [&] {
+        if (! options->saveState)
+            return;
+
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        writeSavedState (*options->saveState, state);
+        std::cout << "state:   " << options->saveState->getFullPathName() << "\n";
+    };
+
     if (! options->output)
+    {
+        saveStateIfAsked();
         return 0;
+    }
 
     const auto input = audio;
     plugin.setRateAndBufferSizeDetails (sampleRate, options->blockSize);
@@ -196,6 +248,7 @@ int run (const juce::StringArray& args)
     plugin.releaseResources();
 
     writeOutput (*options->output, audio, sampleRate);
+    saveStateIfAsked();
 
     const auto duration = audio.getNumSamples() / sampleRate;
     std::cout << "plug-in: " << plugin.getName() << " " << plugin.getPluginDescription().version

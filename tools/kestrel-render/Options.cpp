@@ -25,7 +25,7 @@ juce::String renderUsage()
 {
     return "usage: kestrel-render [--plugin BUNDLE] [--list] [--in FILE.wav] [--out FILE.wav]\n"
            "                      [--rate HZ] [--block SAMPLES] [--seconds S] [--channels 1|2]\n"
-           "                      [id=value ...]\n"
+           "                      [--load-state FILE] [--save-state FILE] [id=value ...]\n"
            "  --plugin    the VST3 bundle to load (default ~/.vst3/Kestrel.vst3)\n"
            "  --list      print every parameter: id, name, current text, default text\n"
            "  --in        audio file to process (default: a built-in drum pattern)\n"
@@ -34,6 +34,8 @@ juce::String renderUsage()
            "  --block     block size handed to the plug-in (default 512)\n"
            "  --seconds   length of the built-in signal (default 4)\n"
            "  --channels  channels of the built-in signal (default 2)\n"
+           "  --load-state  restore a state saved by --save-state before rendering\n"
+           "  --save-state  save the plug-in's state (as a host would) after rendering\n"
            "  id=value    set a parameter by id with a text in its own terms,\n"
            "              e.g. ratio=8:1 threshold=-20 Bypass=on\n";
 }
@@ -67,16 +69,18 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
         {
             options.listParameters = true;
         }
-        else if (arg == "--plugin" || arg == "--in" || arg == "--out")
+        else if (arg == "--plugin" || arg == "--in" || arg == "--out" || arg == "--load-state" || arg == "--save-state")
         {
             if (! nextValue (value))
                 return std::nullopt;
 
             const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (value);
 
-            if (arg == "--plugin")   options.plugin = file;
-            else if (arg == "--in")  options.input = file;
-            else                     options.output = file;
+            if (arg == "--plugin")           options.plugin = file;
+            else if (arg == "--in")          options.input = file;
+            else if (arg == "--out")         options.output = file;
+            else if (arg == "--load-state")  options.loadState = file;
+            else                             options.saveState = file;
         }
         else if (arg == "--rate" || arg == "--seconds")
         {
