@@ -27,10 +27,20 @@ KestrelAudioProcessor::KestrelAudioProcessor()
     // The layout defaults, taken before anything is applied.
     defaultParameterState = parameters.copyState();
 
-    // The preset library and the factory presets are set up here once they exist;
-    // until then the instance starts on the layout defaults.
+    // Creates the preset folders and brings the factory presets on disk in line
+    // with the embedded ones.
+    presetManager = std::make_unique<PresetManager> (parameters, "Kestrel");
 
     resetMeters();
+
+    // Start on "Factory/Default"; without it (no usable presets folder), on the
+    // layout defaults. A failed load changes nothing, so the defaults stay then too.
+    const auto defaultPreset = presetManager->resolvePresetFile ("Factory/Default");
+
+    if (defaultPreset != juce::File() && defaultPreset.existsAsFile())
+        presetManager->loadPresetFile (defaultPreset);
+    else
+        parameters.replaceState (defaultParameterState.createCopy());
 
     // The A/B slots take their blobs from the live state here once they exist.
 

@@ -10,6 +10,7 @@
 #include "engine/MessageThreadPoller.h"
 #include "engine/ParameterIds.h"
 #include "engine/ParameterLayout.h"
+#include "state/PresetManager.h"
 
 #include <array>
 #include <atomic>
@@ -77,6 +78,10 @@ private:
     juce::ValueTree defaultParameterState;
     std::atomic<bool> stateChanged { false };
 
+public:
+    std::unique_ptr<PresetManager> presetManager;  // the preset library of this instance
+
+private:
     //==============================================================================
     // Signal-path state; sized in prepareToPlay, used by the audio thread only.
     static constexpr int minimumPreparedBlockSize = 8192;
