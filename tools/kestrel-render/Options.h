@@ -14,6 +14,7 @@ struct RenderOptions
     bool listParameters = false;
     std::optional<juce::File> input;   // none: the built-in test signal
     std::optional<juce::File> output;
+    std::optional<juce::File> preset;  // loaded into the plug-in before the id=value settings
     std::optional<double> sampleRate;  // none: the input file's rate, or 48 kHz
     int blockSize = 512;
     double seconds = 4.0;              // length of the built-in signal
