@@ -35,7 +35,7 @@ KestrelAudioProcessor::KestrelAudioProcessor()
 
     // Start on "Factory/Default"; without it (no usable presets folder), on the
     // layout defaults. A failed load changes nothing, so the defaults stay then too.
-    const auto defaultPreset = presetManager->resolvePresetFile ("Factory/Default");
+    const auto defaultPreset = presetManager->resolvePresetFile (defaultPresetReference);
 
     if (defaultPreset != juce::File() && defaultPreset.existsAsFile())
         presetManager->loadPresetFile (defaultPreset);

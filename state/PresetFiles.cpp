@@ -12,7 +12,6 @@ namespace
 const juce::Identifier paramType { "PARAM" };
 const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
-const juce::Identifier isStateAProperty { "isStateA" };
 
 // Older presets stored the gains under other names, the limiter as an on/off
 // "Clipper" and the ratio as a number.
@@ -275,7 +274,7 @@ std::optional<juce::ValueTree> readPresetFile (const juce::File& file,
         return std::nullopt;
 
     migrateLegacyParameters (tree);
-    tree.removeProperty (isStateAProperty, nullptr);
+    tree.removeProperty (slotMarkerProperty, nullptr);
 
     if (! applyPresetTree (tree, parameterState, {}))
         return std::nullopt;

@@ -11,6 +11,10 @@
 
 #include <optional>
 
+/** The property that the live parameter tree may carry to mark slot A; it is
+    never part of a preset. */
+inline constexpr const char* slotMarkerProperty = "isStateA";
+
 /** The result of a preset save: code 0 for success, otherwise one of the codes
     below with a message for the user. The editor picks its dialog by the code. */
 struct PresetResult

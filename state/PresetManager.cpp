@@ -10,13 +10,10 @@ namespace
 {
 constexpr const char* makerFolderName = "Brenmark";
 constexpr const char* presetsFolderName = "Presets";
-constexpr const char* defaultPresetReference = "Factory/Default";
 constexpr const char* defaultPresetFileName = "Default.bren";
 
 constexpr size_t presetStreamBufferBytes = 32768;
 constexpr size_t defaultPresetStreamBufferBytes = 8192;
-
-const juce::Identifier isStateAProperty { "isStateA" };
 } // namespace
 
 //==============================================================================
@@ -114,7 +111,7 @@ PresetResult PresetManager::savePresetFile (const juce::File& target)
         return prepared;
 
     auto state = parameterState.copyState();
-    state.removeProperty (isStateAProperty, nullptr);
+    state.removeProperty (slotMarkerProperty, nullptr);
     const auto xml = state.createXml();
 
     if (xml == nullptr)

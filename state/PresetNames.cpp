@@ -1,10 +1,9 @@
 #include "state/PresetNames.h"
 
+#include "state/PresetPaths.h"
+
 namespace
 {
-constexpr const char* presetExtension = ".bren";
-constexpr const char* defaultPresetReference = "Factory/Default";
-
 bool isReservedInFileNames (juce::juce_wchar c) noexcept
 {
     return c < 32 || juce::String ("\"*/:<>?\\|").containsChar (c);
@@ -37,8 +36,8 @@ juce::String sanitisePresetName (const juce::String& typed)
 {
     auto text = typed.trim();
 
-    if (text.endsWithIgnoreCase (presetExtension))
-        text = text.dropLastCharacters (juce::String (presetExtension).length()).trim();
+    if (text.endsWithIgnoreCase (presetFileExtension))
+        text = text.dropLastCharacters (juce::String (presetFileExtension).length()).trim();
 
     juce::String cleaned;
 

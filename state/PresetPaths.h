@@ -11,6 +11,9 @@ inline constexpr const char* presetFileExtension = ".bren";
 inline constexpr const char* factoryFolderName = "Factory";
 inline constexpr const char* userFolderName = "User";
 
+/** The preset every instance starts on and every slot refers to at first. */
+inline constexpr const char* defaultPresetReference = "Factory/Default";
+
 /** Trimmed, "\" made "/", leading "/" removed, doubled "/" made single. */
 juce::String normalisePresetPath (const juce::String& path);
 
