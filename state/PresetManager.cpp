@@ -47,7 +47,8 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, const j
         syncShippedPresets (presetsRoot, shippedPresetList());
 
         // So that "Factory/Default" exists whenever the disk allows it, even without
-        // its embedded bytes: at this point the live parameters are the layout defaults.
+        // its embedded bytes: during the processor's construction the live
+        // parameters are still the layout defaults.
         const auto defaultPreset = factoryFolder.getChildFile (defaultPresetFileName);
 
         if (! defaultPreset.existsAsFile())
