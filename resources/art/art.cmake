@@ -64,11 +64,19 @@ foreach(_row IN LISTS _kestrel_art_rows)
             COMMAND "${CMAKE_COMMAND}" -E env "FONTCONFIG_FILE=${_kestrel_fontconfig}"
                     "${KESTREL_RSVG_CONVERT}" --stylesheet "${_css}" --width ${_width} --height ${_height}
                     --output "${_png}.rendered" "${_svg}"
-            COMMAND_ERROR_IS_FATAL ANY)
-        execute_process(
-            COMMAND "${KESTREL_PNGCRUSH}" -q -force -c 6 "${_png}.rendered" "${_png}.rgba"
-            OUTPUT_QUIET
-            COMMAND_ERROR_IS_FATAL ANY)
+            RESULT_VARIABLE _result
+            OUTPUT_VARIABLE _log
+            ERROR_VARIABLE _log)
+        if(_result EQUAL 0)
+            execute_process(
+                COMMAND "${KESTREL_PNGCRUSH}" -q -force -c 6 "${_png}.rendered" "${_png}.rgba"
+                RESULT_VARIABLE _result
+                OUTPUT_VARIABLE _log
+                ERROR_VARIABLE _log)
+        endif()
+        if(NOT _result EQUAL 0 OR NOT EXISTS "${_png}.rgba")
+            message(FATAL_ERROR "Could not render ${_name} from ${_svg}:\n${_log}")
+        endif()
         file(RENAME "${_png}.rgba" "${_png}")
         file(REMOVE "${_png}.rendered")
     endif()
