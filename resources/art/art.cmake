@@ -21,6 +21,7 @@ set(_kestrel_art_rows
 
 find_program(KESTREL_RSVG_CONVERT rsvg-convert REQUIRED)
 find_program(KESTREL_PNGCRUSH pngcrush REQUIRED)
+find_program(KESTREL_FC_MATCH fc-match REQUIRED)
 
 set(_kestrel_art_sources "${CMAKE_CURRENT_LIST_DIR}")
 set(_kestrel_art_out "${CMAKE_CURRENT_BINARY_DIR}/art")
@@ -38,6 +39,25 @@ file(CONFIGURE OUTPUT "${_kestrel_fontconfig}" @ONLY CONTENT [[
 </fontconfig>
 ]])
 file(GLOB _kestrel_font_files "${KESTREL_FONT_DIR}/*.ttf")
+
+# A fontconfig that silently fell back to other fonts would set the captions
+# in some other typeface: make sure each face the SVGs ask for is ours
+# (fontconfig weights: 100 medium, 200 bold, 210 black).
+foreach(_face IN ITEMS "Jost:weight=210|JostBlack.ttf" "Montserrat:weight=200|MontserratBold.ttf"
+                       "Montserrat:weight=100|MontserratMedium.ttf")
+    string(REPLACE "|" ";" _face "${_face}")
+    list(GET _face 0 _pattern)
+    list(GET _face 1 _file)
+    execute_process(
+        COMMAND "${CMAKE_COMMAND}" -E env "FONTCONFIG_FILE=${_kestrel_fontconfig}"
+                "${KESTREL_FC_MATCH}" --format "%{file}" "${_pattern}"
+        OUTPUT_VARIABLE _matched
+        RESULT_VARIABLE _result
+        ERROR_QUIET)
+    if(NOT _result EQUAL 0 OR NOT _matched STREQUAL "${KESTREL_FONT_DIR}/${_file}")
+        message(FATAL_ERROR "fontconfig finds ${_pattern} at '${_matched}', not ${KESTREL_FONT_DIR}/${_file}")
+    endif()
+endforeach()
 
 foreach(_row IN LISTS _kestrel_art_rows)
     string(REPLACE "|" ";" _fields "${_row}")
