@@ -4,7 +4,6 @@
 
 namespace
 {
-const juce::Identifier parameterTreeType { "PARAMETERS_V2" };
 
 float peakToDb (float peak) noexcept
 {
@@ -21,16 +20,26 @@ KestrelAudioProcessor::KestrelAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, parameterTreeType, createParameterLayout()),
+      parameters (*this, nullptr, kestrel::ids::parameterTreeType, createParameterLayout()),
       poller ([this] { handleAsyncUpdate(); })
 {
     // The layout defaults, taken before anything is applied.
     defaultParameterState = parameters.copyState();
 
-    // The preset library and the factory presets are set up here once they exist;
-    // until then the instance starts on the layout defaults.
+    // Creates the preset folders and brings the factory presets on disk in line
+    // with the embedded ones.
+    presetManager = std::make_unique<PresetManager> (parameters, "Kestrel");
 
     resetMeters();
+
+    // Start on "Factory/Default"; without it (no usable presets folder), on the
+    // layout defaults. A failed load changes nothing, so the defaults stay then too.
+    const auto defaultPreset = presetManager->resolvePresetFile (defaultPresetReference);
+
+    if (defaultPreset != juce::File() && defaultPreset.existsAsFile())
+        presetManager->loadPresetFile (defaultPreset);
+    else
+        parameters.replaceState (defaultParameterState.createCopy());
 
     // Both slots start from the live state, slot A active.
     slotPresetPath[0] = slotPresetPath[1] = defaultPresetReference;

@@ -10,6 +10,7 @@
 #include "engine/MessageThreadPoller.h"
 #include "engine/ParameterIds.h"
 #include "engine/ParameterLayout.h"
+#include "state/PresetManager.h"
 
 #include <array>
 #include <atomic>
@@ -22,8 +23,6 @@ class KestrelAudioProcessor : public juce::AudioProcessor,
                               public juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    static constexpr const char* defaultPresetReference = "Factory/Default";
-
     KestrelAudioProcessor();
     ~KestrelAudioProcessor() override;
 
@@ -139,6 +138,10 @@ private:
     std::atomic<uint32_t> changeSuppressEnd { 0 };
     std::atomic<bool> stateChanged { false };
 
+public:
+    std::unique_ptr<PresetManager> presetManager;  // the preset library of this instance
+
+private:
     //==============================================================================
     // Signal-path state; sized in prepareToPlay, used by the audio thread only.
     static constexpr int minimumPreparedBlockSize = 8192;
@@ -186,6 +189,7 @@ private:
                         float leftReductionDb, float rightReductionDb) noexcept;  // audio thread
 
     void switchTo (int slot);
+    int activeSlot() const noexcept { return isStateA() ? 0 : 1; }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrelAudioProcessor)
 };

@@ -8,21 +8,16 @@
 #include "engine/KestrelAudioProcessor.h"
 
 #include "state/ParameterCompare.h"
+#include "state/PresetFiles.h"
+#include "state/PresetPaths.h"
 #include "state/SlotTrees.h"
 
 namespace
 {
-const juce::Identifier isStateAProperty { "isStateA" };
-
 constexpr int baselineCaptureSuppressMs = 200;
 
 int clampSlot (int slot) noexcept { return slot <= 0 ? 0 : 1; }
 
-juce::String referenceOrDefault (const juce::String& path)
-{
-    const auto trimmed = path.trim();
-    return trimmed.isEmpty() ? juce::String (KestrelAudioProcessor::defaultPresetReference) : trimmed;
-}
 
 uint32_t now() noexcept { return juce::Time::getMillisecondCounter(); }
 
@@ -78,7 +73,7 @@ void KestrelAudioProcessor::setSlotPresetInfo (int slot, const juce::String& pre
 void KestrelAudioProcessor::setActiveSlotPresetPath (const juce::String& presetPath)
 {
     const juce::ScopedLock lock (stateLock);
-    const auto s = isStateA() ? 0 : 1;
+    const auto s = activeSlot();
 
     slotPresetPath[s] = referenceOrDefault (presetPath);
     captureBaselineFromLive (s);
@@ -133,7 +128,7 @@ bool KestrelAudioProcessor::applyActiveSlotBlob (const juce::MemoryBlock& blob)
     carryLiveParam (parameters.copyState(), tree, kestrel::ids::bypass);
 
     // Set before the tree is handed over, so the live tree is never seen without it.
-    tree.setProperty (isStateAProperty, isStateA(), nullptr);
+    tree.setProperty (slotMarkerProperty, isStateA(), nullptr);
     parameters.replaceState (tree);
     return true;
 }
@@ -163,7 +158,7 @@ bool KestrelAudioProcessor::loadSlotFromBlob (int slot, const juce::MemoryBlock&
         slotBlob[s] = clean;
     }
 
-    if (s == (isStateA() ? 0 : 1))
+    if (s == (activeSlot()))
         return applyActiveSlotBlob (clean);
 
     return true;
@@ -174,7 +169,7 @@ bool KestrelAudioProcessor::getSlotBlob (int slot, juce::MemoryBlock& out)
     const juce::ScopedLock lock (stateLock);
     const auto s = clampSlot (slot);
 
-    if (s == (isStateA() ? 0 : 1))
+    if (s == (activeSlot()))
     {
         snapshotLiveState (out);
         return ! out.isEmpty() && isValidSlotBlob (out);
@@ -257,7 +252,7 @@ bool KestrelAudioProcessor::resetSlotToDefault (int slot)
     if (! treeToBinary (tree, blob) || ! loadSlotFromBlob (s, blob))
         return false;
 
-    if (s == (isStateA() ? 0 : 1))
+    if (s == (activeSlot()))
         captureBaselineFromLive (s);
     else
         slotHasBaseline[s].store (false);  // taken from the blob by ensureSlotBaseline later
@@ -278,7 +273,7 @@ void KestrelAudioProcessor::ensureSlotBaseline (int slot)
     if (hasSlotBaseline (s))
         return;
 
-    if (s == (isStateA() ? 0 : 1) || ! captureBaselineFromSlot (s))
+    if (s == (activeSlot()) || ! captureBaselineFromSlot (s))
         captureBaselineFromLive (s);
 }
 
@@ -429,7 +424,7 @@ void KestrelAudioProcessor::parameterChanged (const juce::String& parameterID, f
     if (i < 0 || trackedParameters[(size_t) i] == nullptr)
         return;
 
-    const auto s = isStateA() ? 0 : 1;
+    const auto s = activeSlot();
 
     if (! slotHasBaseline[s].load())
         return;
@@ -457,7 +452,7 @@ void KestrelAudioProcessor::handleAsyncUpdate()
     if (recomputeRequested.exchange (false))
     {
         const juce::ScopedLock lock (stateLock);
-        recomputeSlotDirty (isStateA() ? 0 : 1);
+        recomputeSlotDirty (activeSlot());
     }
 
     if (stateChanged.exchange (false))

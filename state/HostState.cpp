@@ -3,6 +3,7 @@
 #include "engine/KestrelAudioProcessor.h"
 #include "state/ParameterCompare.h"
 #include "state/PresetFiles.h"
+#include "state/PresetPaths.h"
 #include "state/SlotTrees.h"
 
 #include <cstdlib>
@@ -60,7 +61,7 @@ struct SlotLoadRecord
 {
     juce::MemoryBlock blob;
     juce::ValueTree tree;
-    juce::String presetPath { KestrelAudioProcessor::defaultPresetReference };
+    juce::String presetPath { defaultPresetReference };
     std::vector<float> baseline;
     bool valid = false;
     bool dirty = false;
@@ -88,7 +89,7 @@ void KestrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         {
             // The stored blob of the active slot becomes the live state.
             const juce::SpinLock::ScopedLockType slots (slotLock);
-            snapshotLiveState (slotBlob[isStateA() ? 0 : 1]);
+            snapshotLiveState (slotBlob[activeSlot()]);
         }
 
         for (int s = 0; s < 2; ++s)

@@ -8,7 +8,6 @@ namespace
 const juce::Identifier paramType { "PARAM" };
 const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
-const juce::Identifier isStateAProperty { "isStateA" };
 } // namespace
 
 bool findParamValueInXml (const juce::XmlElement& element, const juce::String& id, float& out,
@@ -57,7 +56,7 @@ void resetParamsToDefaults (juce::ValueTree& tree, const juce::AudioProcessorVal
 
 void stripSlotOnlyKeys (juce::ValueTree& tree)
 {
-    tree.removeProperty (isStateAProperty, nullptr);
+    tree.removeProperty (slotMarkerProperty, nullptr);
     removeParamById (tree, kestrel::ids::bypass);
 }
 

@@ -1,6 +1,7 @@
 #include "state/StateClipboard.h"
 
 #include "engine/KestrelAudioProcessor.h"
+#include "state/PresetPaths.h"
 
 StateClipboard& getStateClipboard()
 {
@@ -12,11 +13,6 @@ namespace kestrel
 {
 namespace
 {
-juce::String referenceOrDefault (const juce::String& path)
-{
-    const auto trimmed = path.trim();
-    return trimmed.isEmpty() ? juce::String (KestrelAudioProcessor::defaultPresetReference) : trimmed;
-}
 } // namespace
 
 bool copySlotToClipboard (KestrelAudioProcessor& processor, int slot)

@@ -1,15 +1,19 @@
 // kestrel-render: a command-line VST3 host for listening to and checking the
-// plug-in. It loads the bundle through JUCE's VST3 hosting (never linking the
-// processor), sets parameters by their texts, processes a WAV file or a built-in
-// drum pattern block by block, writes the result and prints levels and speed.
+// plug-in. It loads the bundle through JUCE's VST3 hosting (never creating the
+// processor itself), loads a preset file into it as its state and sets
+// parameters by their texts, processes a WAV file or a built-in drum pattern
+// block by block, writes the result and prints levels and speed.
 //
-// Every check happens before anything is written: a bad argument, file,
+// Every check happens before anything is written: a bad argument, file, preset,
 // parameter, value text, bundle or channel count gives one line on stderr, a
 // non-zero exit, and no output file.
 
 #include "Options.h"
 #include "PluginHost.h"
 #include "TestSignal.h"
+
+#include "state/OfflineParameterState.h"
+#include "state/PresetFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -54,6 +58,21 @@ juce::AudioBuffer<float> readInput (const juce::File& file, double& sampleRate)
 
     sampleRate = reader->sampleRate;
     return buffer;
+}
+
+// Read the way the plug-in reads a preset: checked, legacy identifiers
+// migrated, completed with the defaults of what the file leaves out.
+juce::ValueTree readPreset (const juce::File& file, const juce::AudioProcessorValueTreeState& parameterState)
+{
+    if (! file.existsAsFile())
+        fail ("preset file not found: " + file.getFullPathName());
+
+    auto tree = readPresetFile (file, parameterState);
+
+    if (! tree)
+        fail ("not a valid preset file: " + file.getFullPathName());
+
+    return *tree;
 }
 
 // Files are written to a temporary file beside the target first, so a failure
@@ -182,7 +201,8 @@ int run (const juce::StringArray& args)
 
     const auto savedState = options->loadState ? readSavedState (*options->loadState) : juce::MemoryBlock();
 
-    // The audio first: a bad input file is reported before any plug-in is loaded.
+    // The audio and the preset first: a bad input or preset file is reported
+    // before any plug-in is loaded.
     double sampleRate = options->sampleRate.value_or (defaultSampleRate);
     juce::AudioBuffer<float> audio;
     juce::String source;
@@ -205,6 +225,12 @@ int run (const juce::StringArray& args)
         source = "built-in drum pattern";
     }
 
+    OfflineParameterState parameterState;
+    std::optional<juce::ValueTree> preset;
+
+    if (options->preset)
+        preset = readPreset (*options->preset, parameterState.parameters);
+
     auto host = PluginHost::load (options->plugin, sampleRate, options->blockSize, error);
 
     if (host == nullptr)
@@ -217,6 +243,8 @@ int run (const juce::StringArray& args)
 
     if (options->loadState)
         plugin.setStateInformation (savedState.getData(), (int) savedState.getSize());
+    if (preset && ! host->loadParameterTree (*preset, parameterState.parameters, error))
+        fail (error);
 
     for (const auto& [id, text] : options->settings)
         if (! host->setParameterFromText (id, text, error))
