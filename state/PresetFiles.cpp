@@ -187,6 +187,17 @@ bool applyPresetTree (juce::ValueTree& tree,
     for (int i = 0; i < copy.getNumChildren();)
     {
         auto child = copy.getChild (i);
+
+        // Validation takes "param" in any case; apply what it accepted, under the exact type.
+        if (! child.hasType (paramType) && child.getType().toString().equalsIgnoreCase (paramType.toString()))
+        {
+            juce::ValueTree renamed (paramType);
+            renamed.copyPropertiesFrom (child, nullptr);
+            copy.removeChild (i, nullptr);
+            copy.addChild (renamed, i, nullptr);
+            child = renamed;
+        }
+
         const auto id = child.getProperty (idProperty).toString();
         auto* parameter = child.hasType (paramType) ? parameterState.getParameter (id) : nullptr;
 

@@ -225,8 +225,9 @@ TEST_F (PresetFiles, ARefusedFileChangesNothing)
 //==============================================================================
 TEST_F (PresetFiles, ApplyingCompletesTheTreeInTheProcessorsOrder)
 {
-    // Two stored values, an unknown id, a repeat, a legacy id and two children
-    // that are not PARAMs but carry a parameter's id.
+    // Two stored values, an unknown id, a repeat, a legacy id, a child that is
+    // not a PARAM but carries a parameter's id, and a PARAM in lower case (which
+    // validation accepts, so its value is applied).
     auto tree = juce::ValueTree::fromXml (R"(<PARAMETERS_V2>
         <PARAM id="threshold" value="-20"/>
         <NOTE id="Mix" value="0.25"/>
@@ -249,14 +250,14 @@ TEST_F (PresetFiles, ApplyingCompletesTheTreeInTheProcessorsOrder)
 
     // The stored ones first, in their order; then every other parameter but the
     // excluded Bypass, in the processor's order, at its default.
-    const juce::StringArray expected { "threshold", "Attack", "inputGain", "outputGain", "Release", "ratio",
+    const juce::StringArray expected { "threshold", "Attack", "Release", "inputGain", "outputGain", "ratio",
                                        "SafeLimiterMode", "kneeType", "DualMono", "ReleaseShape", "MOD", "HPF_SC",
                                        "LPF_SC", "Mix", "EvenSaturation", "OddSaturation", "TRAFO1", "TRAFO2" };
     EXPECT_EQ (order, expected);
 
     EXPECT_EQ ((float) tree.getChildWithProperty ("id", "threshold")["value"], -20.0f);
     EXPECT_EQ ((float) tree.getChildWithProperty ("id", "Mix")["value"], 1.0f) << "a non-PARAM child is not a value";
-    EXPECT_NEAR ((float) tree.getChildWithProperty ("id", "Release")["value"], 100.0f, plainTolerance);
+    EXPECT_NEAR ((float) tree.getChildWithProperty ("id", "Release")["value"], 500.0f, plainTolerance);
 
     // What the parameter state then reads is exactly that tree.
     scramble();
