@@ -190,6 +190,7 @@ private:
 
     void switchTo (int slot);
     int activeSlot() const noexcept { return isStateA() ? 0 : 1; }
+    juce::ValueTree slotTreeFromBlob (const juce::MemoryBlock& blob) const;  // invalid unless of the live type
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrelAudioProcessor)
 };

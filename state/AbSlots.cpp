@@ -90,38 +90,34 @@ void KestrelAudioProcessor::snapshotLiveState (juce::MemoryBlock& out)
     treeToBinary (tree, out);
 }
 
-bool KestrelAudioProcessor::isValidSlotBlob (const juce::MemoryBlock& blob) const
+juce::ValueTree KestrelAudioProcessor::slotTreeFromBlob (const juce::MemoryBlock& blob) const
 {
-    const juce::ScopedLock lock (stateLock);
-
     if (blob.isEmpty())
-        return false;
+        return {};
 
     const auto xml = readBinaryXml (blob.getData(), blob.getSize());
 
     if (xml == nullptr)
-        return false;
+        return {};
 
-    const auto tree = juce::ValueTree::fromXml (*xml);
-    return tree.isValid() && tree.getType() == parameters.state.getType();
+    auto tree = juce::ValueTree::fromXml (*xml);
+    return tree.isValid() && tree.getType() == parameters.state.getType() ? tree : juce::ValueTree();
+}
+
+bool KestrelAudioProcessor::isValidSlotBlob (const juce::MemoryBlock& blob) const
+{
+    const juce::ScopedLock lock (stateLock);
+    return slotTreeFromBlob (blob).isValid();
 }
 
 bool KestrelAudioProcessor::applyActiveSlotBlob (const juce::MemoryBlock& blob)
 {
     const juce::ScopedLock lock (stateLock);
 
-    if (blob.isEmpty())
-        return false;
-
-    const auto xml = readBinaryXml (blob.getData(), blob.getSize());
-
-    if (xml == nullptr)
-        return false;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
-
     // A foreign tree would leave the parameter state without its parameters' children.
-    if (! tree.isValid() || tree.getType() != parameters.state.getType())
+    auto tree = slotTreeFromBlob (blob);
+
+    if (! tree.isValid())
         return false;
 
     stripSlotOnlyKeys (tree);
@@ -138,13 +134,9 @@ bool KestrelAudioProcessor::loadSlotFromBlob (int slot, const juce::MemoryBlock&
     const juce::ScopedLock lock (stateLock);
     const auto s = clampSlot (slot);
 
-    if (! isValidSlotBlob (blob))
-        return false;
+    auto tree = slotTreeFromBlob (blob);
 
-    const auto xml = readBinaryXml (blob.getData(), blob.getSize());
-    auto tree = juce::ValueTree::fromXml (*xml);
-
-    if (! tree.isValid() || tree.getType() != parameters.state.getType())
+    if (! tree.isValid())
         return false;
 
     stripSlotOnlyKeys (tree);
