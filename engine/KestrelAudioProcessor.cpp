@@ -4,7 +4,6 @@
 
 namespace
 {
-const juce::Identifier parameterTreeType { "PARAMETERS_V2" };
 
 float peakToDb (float peak) noexcept
 {
@@ -21,18 +20,36 @@ KestrelAudioProcessor::KestrelAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, parameterTreeType, createParameterLayout()),
+      parameters (*this, nullptr, kestrel::ids::parameterTreeType, createParameterLayout()),
       poller ([this] { handleAsyncUpdate(); })
 {
     // The layout defaults, taken before anything is applied.
     defaultParameterState = parameters.copyState();
 
-    // The preset library and the factory presets are set up here once they exist;
-    // until then the instance starts on the layout defaults.
+    // Creates the preset folders and brings the factory presets on disk in line
+    // with the embedded ones.
+    presetManager = std::make_unique<PresetManager> (parameters, "Kestrel");
 
     resetMeters();
 
-    // The A/B slots take their blobs from the live state here once they exist.
+    // Start on "Factory/Default"; without it (no usable presets folder), on the
+    // layout defaults. A failed load changes nothing, so the defaults stay then too.
+    const auto defaultPreset = presetManager->resolvePresetFile (defaultPresetReference);
+
+    if (defaultPreset != juce::File() && defaultPreset.existsAsFile())
+        presetManager->loadPresetFile (defaultPreset);
+    else
+        parameters.replaceState (defaultParameterState.createCopy());
+
+    // Both slots start from the live state, slot A active.
+    slotPresetPath[0] = slotPresetPath[1] = defaultPresetReference;
+    activeSlotIsA.exchange (true);
+    {
+        const juce::ScopedLock lock (stateLock);
+        const juce::SpinLock::ScopedLockType slots (slotLock);
+        snapshotLiveState (slotBlob[0]);
+        snapshotLiveState (slotBlob[1]);
+    }
 
     raw.bypass            = parameters.getRawParameterValue (kestrel::ids::bypass);
     raw.inputGain         = parameters.getRawParameterValue (kestrel::ids::inputGain);
@@ -63,7 +80,8 @@ KestrelAudioProcessor::KestrelAudioProcessor()
             parameters.addParameterListener (trackedIds[i], this);
     }
 
-    // The slots' baselines are captured from the live state here once they exist.
+    captureBaselineFromLive (0);
+    captureBaselineFromLive (1);
 
     poller.start();
 }
@@ -260,42 +278,6 @@ float KestrelAudioProcessor::getOutputPeakDb (int channel) const noexcept
 float KestrelAudioProcessor::getGainReductionDb (int channel) const noexcept
 {
     return gainReductionDb[channel == 0 ? 0 : 1].load (std::memory_order_relaxed);
-}
-
-//==============================================================================
-void KestrelAudioProcessor::parameterChanged (const juce::String&, float)
-{
-    // Dirty tracking of the A/B slots hooks in here; for now every change only asks
-    // the message thread for a recompute.
-    recomputeRequested.store (true);
-    poller.raise();
-}
-
-void KestrelAudioProcessor::handleAsyncUpdate()
-{
-    recomputeRequested.exchange (false);
-
-    if (stateChanged.exchange (false))
-        sendChangeMessage();
-}
-
-//==============================================================================
-void KestrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    // Interim form until the A/B host state exists: the parameter tree as binary XML.
-    const juce::ScopedLock lock (stateLock);
-
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void KestrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const juce::ScopedLock lock (stateLock);
-
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
 }
 
 //==============================================================================

@@ -12,10 +12,12 @@
 #include "engine/ParameterIds.h"
 #include "engine/ParameterLayout.h"
 #include "engine/SignalPath.h"
+#include "state/PresetManager.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 class KestrelAudioProcessor : public juce::AudioProcessor,
                               public juce::ChangeBroadcaster,
@@ -77,21 +79,83 @@ public:
     // renders repeat exactly (tests, offline comparisons). Call before prepareToPlay.
     void setDriftSeed (juce::int64 seed) { signalPath.setDriftSeed (seed); }
 
+    // The A/B slots. Slot 0 is A, 1 is B; every slot index is clamped to 0..1.
+    // Unless marked otherwise these run on the message thread or a host thread and
+    // hold stateLock for their whole run; false means nothing was changed.
+    bool isStateA() const noexcept { return activeSlotIsA.load(); }    // any thread, lock-free
+    bool isSlotDirty (int slot) const noexcept;                         // any thread, lock-free
+    bool hasSlotBaseline (int slot) const noexcept;                     // any thread, lock-free
+    juce::String getSlotPresetPath (int slot) const;
+    std::vector<float> getSlotBaseline (int slot) const;
+    void setSlotPresetInfo (int slot, const juce::String& presetPath, bool dirty, bool hasBaseline,
+                            const std::vector<float>& baseline);
+    void setActiveSlotPresetPath (const juce::String& presetPath);
+
+    bool getSlotBlob (int slot, juce::MemoryBlock& out);
+    bool isValidSlotBlob (const juce::MemoryBlock& blob) const;
+    bool loadSlotFromBlob (int slot, const juce::MemoryBlock& blob);
+    bool applyActiveSlotBlob (const juce::MemoryBlock& blob);
+    void snapshotLiveState (juce::MemoryBlock& out);
+
+    void switchToStateA();
+    void switchToStateB();
+    bool copySlot (int from, int to);
+    bool resetSlotToDefault (int slot);
+
+    void ensureSlotBaseline (int slot);
+    void captureBaselineFromLive (int slot);
+    bool captureBaselineFromSlot (int slot);
+    void recomputeSlotDirty (int slot);  // caller holds stateLock
+
+    void markStateChanged();             // any thread, lock-free
+    void clearChangeSuppress();          // any thread, lock-free
+    void extendChangeSuppress (int milliseconds);
+    bool isChangeSuppressed() const;     // any thread, lock-free
+
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;
 
 private:
+    std::atomic<uint32_t> dirtyMask[2] { { 0 }, { 0 } };  // bit i: tracked parameter i differs from the baseline
     std::atomic<bool> recomputeRequested { false };
 
 public:
     Brenmark::rt::MessageThreadPoller poller;
-    juce::CriticalSection stateLock;   // recursive; taken before slotLock
+
+private:
+    juce::MemoryBlock slotBlob[2];       // guarded by slotLock (inside stateLock)
+
+public:
+    juce::CriticalSection stateLock;     // recursive; taken before slotLock
     juce::SpinLock slotLock;
 
 private:
+    std::atomic<bool> activeSlotIsA { true };
     juce::ValueTree defaultParameterState;
+    juce::String slotPresetPath[2] { defaultPresetReference, defaultPresetReference };
+
+public:
+    // Whether the editor's options panel is open; saved with the host state.
+    std::atomic<bool> optionsPanelOpen { false };
+    // Bit 0: keyboard shortcuts on; bit 1: the value came from the shared preference file.
+    std::atomic<int32_t> shortcutCell { 1 };
+
+private:
+    std::atomic<bool> slotDirty[2] { { false }, { false } };
+    // Read lock-free by parameterChanged while captures rewrite them, hence atomic.
+    std::atomic<bool> slotHasBaseline[2] { { false }, { false } };
+    std::atomic<float> baselines[2][kestrel::ids::numTracked] {};
+
+    std::array<juce::String, kestrel::ids::numTracked> trackedIds;
+    std::array<juce::RangedAudioParameter*, kestrel::ids::numTracked> trackedParameters {};
+    // Milliseconds of juce::Time::getMillisecondCounter(); 0 means no window.
+    std::atomic<uint32_t> changeSuppressEnd { 0 };
     std::atomic<bool> stateChanged { false };
 
+public:
+    std::unique_ptr<PresetManager> presetManager;  // the preset library of this instance
+
+private:
     //==============================================================================
     // Signal-path state; sized in prepareToPlay, used by the audio thread only.
     static constexpr int minimumPreparedBlockSize = 8192;
@@ -128,9 +192,6 @@ private:
 
     kestrel::dsp::BlockParameters readParameters() const noexcept;  // any thread, lock-free
 
-    std::array<juce::String, kestrel::ids::numTracked> trackedIds;
-    std::array<juce::RangedAudioParameter*, kestrel::ids::numTracked> trackedParameters {};
-
     //==============================================================================
     // Meter values, written by the audio thread only.
     static constexpr float meterFloorDb = -100.0f;
@@ -144,6 +205,10 @@ private:
     void processMeteringOnly (juce::AudioBuffer<float>& buffer) noexcept;     // audio thread
     void publishMeters (const juce::AudioBuffer<float>& buffer, int numChannels,
                         float leftReductionDb, float rightReductionDb) noexcept;  // audio thread
+
+    void switchTo (int slot);
+    int activeSlot() const noexcept { return isStateA() ? 0 : 1; }
+    juce::ValueTree slotTreeFromBlob (const juce::MemoryBlock& blob) const;  // invalid unless of the live type
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrelAudioProcessor)
 };

@@ -29,6 +29,9 @@ inline constexpr const char* oddSaturation   = "OddSaturation";
 inline constexpr const char* inputTransformer  = "TRAFO1";
 inline constexpr const char* outputTransformer = "TRAFO2";
 
+// The type of the parameter tree, of preset files and of stored states.
+inline constexpr const char* parameterTreeType = "PARAMETERS_V2";
+
 inline constexpr int numParameters = 19;
 
 // In the order of the layout (and of the processor's parameter list).

@@ -6,5 +6,6 @@ build="${KESTREL_BUILD_DIR:-$root/build}"
 jobs="${KESTREL_JOBS:-$(nproc)}"
 
 export CCACHE_BASEDIR="$root"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# shellcheck disable=SC2086 # KESTREL_CMAKE_ARGS holds several words on purpose
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release ${KESTREL_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" --parallel "$jobs" "$@"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and the tools need.
-# Safe to run again: it asks apt only for what is missing.
+# Installs every Debian package that building, testing and the tools need,
+# then fetches the interface typefaces into their cache (scripts/fetch-fonts.sh).
+# Safe to run again: it asks apt only for what is missing, and fetches nothing
+# that is already cached with the right sum.
 set -euo pipefail
 
 packages=(
@@ -13,9 +15,13 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev
     # tests and benchmark
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    # interface tests and artwork
-    xvfb xauth librsvg2-bin
+    # interface tests; the artwork is rendered from SVG and stored as RGBA PNG
+    xvfb xauth librsvg2-bin pngcrush fontconfig
 )
+# npm fetches the typefaces; a Node.js from elsewhere may already bring it
+if ! command -v npm >/dev/null; then
+    packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -34,3 +40,5 @@ if ((${#missing[@]})); then
 else
     echo "setup: all packages present"
 fi
+
+"$(dirname "${BASH_SOURCE[0]}")/fetch-fonts.sh" >/dev/null

@@ -12,3 +12,11 @@ test_home=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-test-home.XXXXXX")
 trap 'rm -rf "$test_home"' EXIT
 cd "$build"
 HOME="$test_home" ctest --output-on-failure --parallel "${KESTREL_JOBS:-$(nproc)}" "$@"
+
+# The thread test once more under ThreadSanitizer, in a build of its own (JUCE
+# compiled with the sanitizer too, or it would miss races inside the framework).
+tsan_build="${KESTREL_TSAN_BUILD_DIR:-$root/build-tsan}"
+KESTREL_BUILD_DIR="$tsan_build" KESTREL_CMAKE_ARGS="-DKESTREL_SANITIZER=thread -DKESTREL_BUILD_BENCH=OFF" \
+    "$root/scripts/build.sh" --target slot_thread_tests
+HOME="$test_home" TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    "$tsan_build/tests/slot_thread_tests"

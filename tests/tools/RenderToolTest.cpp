@@ -133,6 +133,69 @@ TEST_F (RenderTool, SetsParametersFromTheirOwnTexts)
     }
 }
 
+TEST_F (RenderTool, LoadsAPresetFileBeforeTheSettings)
+{
+    // An older preset: legacy identifiers, a stored bypass, most parameters missing.
+    const auto legacy = folder.getChildFile ("legacy.bren");
+    legacy.replaceWithText (R"(<PARAMETERS_V2>
+  <PARAM id="InGain" value="40"/>
+  <PARAM id="RatioFloat" value="16"/>
+  <PARAM id="Clipper" value="0"/>
+  <PARAM id="Bypass" value="1"/>
+  <PARAM id="Attack" value="10"/>
+</PARAMETERS_V2>)");
+
+    const auto run = render ({ "--list", "--preset", legacy.getFullPathName(), "threshold=-20" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const struct { const char* id; const char* current; } expected[] = {
+        { "inputGain", "30.00 dB" },    // clamped to the range
+        { "ratio", "12:1" },            // the nearest choice, ties to the lower
+        { "SafeLimiterMode", "Off" },
+        { "Attack", "10.00 ms" },
+        { "Release", "100 ms" },        // missing: its default
+        { "threshold", "-20.00 dB" },   // the settings come after the preset
+        { "Bypass", "Off" },            // a preset never switches the bypass
+    };
+
+    for (const auto& e : expected)
+        EXPECT_TRUE (lineFor (run.output, e.id).contains (juce::String ("  ") + e.current + " ")) << lineFor (run.output, e.id);
+}
+
+TEST_F (RenderTool, EveryFactoryPresetLoadsThroughTheHost)
+{
+    const struct { const char* file; const char* ratio; const char* threshold; } presets[] = {
+        { "Bass Classic Compression", "8:1", "-20.73 dB" }, { "Bass Deep And Coloured", "4:1", "-14.37 dB" },
+        { "Bass Smooooth Attack", "4:1", "-20.73 dB" },     { "Bass Thicker", "4:1", "-14.37 dB" },
+        { "Bass Vintage Tone", "4:1", "-21.84 dB" },        { "Default", "4:1", "-10.00 dB" },
+        { "Drum Overheads Kiss", "2:1", "-24.05 dB" },      { "Drum Overheads Vintage", "8:1", "-27.49 dB" },
+        { "Drum Rooms Huuuuge", "4:1", "-26.45 dB" },       { "Guitar Juice", "2:1", "-19.17 dB" },
+        { "Guitar Pinned", "8:1", "-22.43 dB" },            { "Kick Saturated", "8:1", "-21.28 dB" },
+        { "Kick Snappy", "8:1", "-21.28 dB" },              { "Parallel Goodness", "4:1", "-27.89 dB" },
+        { "Snare Over The Top", "SMASH", "-39.67 dB" },     { "Snare Smack", "4:1", "-31.60 dB" },
+        { "Vox Perfect Compression", "4:1", "-18.11 dB" },  { "Vox Pop And Smooth", "4:1", "-23.19 dB" },
+        { "Vox Rock Drive", "4:1", "-27.37 dB" },
+    };
+
+    const juce::File sources (KESTREL_FACTORY_PRESET_SOURCES);
+
+    for (const auto& p : presets)
+    {
+        const auto file = sources.getChildFile (juce::String (p.file) + ".bren");
+        const auto run = render ({ "--list", "--preset", file.getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0) << p.file << "\n" << run.output;
+        EXPECT_TRUE (lineFor (run.output, "ratio").contains (juce::String ("  ") + p.ratio + " ")) << p.file;
+        EXPECT_TRUE (lineFor (run.output, "threshold").contains (juce::String ("  ") + p.threshold + " ")) << p.file;
+    }
+
+    // And one is heard: rendered through the plug-in.
+    const auto out = folder.getChildFile ("snare.wav");
+    const auto run = render ({ "--preset", sources.getChildFile ("Snare Over The Top.bren").getFullPathName(),
+                               "--seconds", "0.5", "--out", out.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (out.existsAsFile());
+}
+
 TEST_F (RenderTool, RendersTheBuiltInPatternAndReportsLevelsAndSpeed)
 {
     const auto out = folder.getChildFile ("pattern.wav");
@@ -174,6 +237,28 @@ TEST_F (RenderTool, BypassedAudioComesOutUntouchedAfterTheFade)
             ASSERT_EQ (audio.getSample (ch, i), input.getSample (ch, i)) << "channel " << ch << ", sample " << i;
 }
 
+TEST_F (RenderTool, StateSurvivesASaveAndRestoreThroughTheHost)
+{
+    const auto state = folder.getChildFile ("project.state");
+    const auto saved = render ({ "--out", folder.getChildFile ("first.wav").getFullPathName(), "--seconds", "0.5",
+                                 "--save-state", state.getFullPathName(), "ratio=SMASH", "threshold=-33", "MOD=Vintage",
+                                 "HPF_SC=60", "Bypass=on" });
+    ASSERT_EQ (saved.exitCode, 0) << saved.output;
+    ASSERT_TRUE (state.existsAsFile());
+
+    const auto restored = render ({ "--load-state", state.getFullPathName(), "--list" });
+    ASSERT_EQ (restored.exitCode, 0) << restored.output;
+
+    const struct { const char* id; const char* current; } expected[] = {
+        { "ratio", "SMASH" }, { "threshold", "-33.00 dB" }, { "MOD", "Vintage" }, { "HPF_SC", "60 Hz" },
+        { "Bypass", "On" }, { "Attack", "25.00 ms" },
+    };
+
+    for (const auto& e : expected)
+        EXPECT_TRUE (lineFor (restored.output, e.id).contains (juce::String ("  ") + e.current + " "))
+            << lineFor (restored.output, e.id);
+}
+
 TEST_F (RenderTool, BadInputGivesOneLineANonZeroExitAndNoOutput)
 {
     juce::AudioBuffer<float> threeChannels (3, 4800);
@@ -183,6 +268,14 @@ TEST_F (RenderTool, BadInputGivesOneLineANonZeroExitAndNoOutput)
     notAudio.replaceWithText ("not a wav file");
     const auto notABundle = folder.getChildFile ("Fake.vst3");
     notABundle.createDirectory();
+    const auto notXml = folder.getChildFile ("notes.bren");
+    notXml.replaceWithText ("not a preset");
+    const auto unknownId = folder.getChildFile ("unknown.bren");
+    unknownId.replaceWithText (R"(<PARAMETERS_V2><PARAM id="Loudness" value="11"/></PARAMETERS_V2>)");
+    const auto otherRoot = folder.getChildFile ("other.bren");
+    otherRoot.replaceWithText (R"(<KestrelState><PARAM id="Attack" value="10"/></KestrelState>)");
+    const auto truncated = folder.getChildFile ("truncated.bren");
+    truncated.replaceWithText (R"(<PARAMETERS_V2><PARAM id="Attack" value="10"/>)");
 
     const struct { const char* what; juce::StringArray args; } cases[] = {
         { "missing input", { "--in", folder.getChildFile ("missing.wav").getFullPathName() } },
@@ -195,6 +288,15 @@ TEST_F (RenderTool, BadInputGivesOneLineANonZeroExitAndNoOutput)
         { "bad bundle", { "--plugin", notABundle.getFullPathName() } },
         { "missing bundle", { "--plugin", folder.getChildFile ("None.vst3").getFullPathName() } },
         { "malformed option", { "--block", "zero" } },
+        { "missing state", { "--load-state", folder.getChildFile ("none.state").getFullPathName() } },
+        { "not a state", { "--load-state", notAudio.getFullPathName() } },
+        { "missing preset", { "--preset", folder.getChildFile ("missing.bren").getFullPathName() } },
+        { "preset not XML", { "--preset", notXml.getFullPathName() } },
+        { "preset with an unknown id", { "--preset", unknownId.getFullPathName() } },
+        { "preset with another root", { "--preset", otherRoot.getFullPathName() } },
+        { "truncated preset", { "--preset", truncated.getFullPathName() } },
+        { "preset is a folder", { "--preset", folder.getFullPathName() } },
+        { "preset without a file", { "--preset" } },
     };
 
     for (const auto& c : cases)

@@ -1,15 +1,19 @@
 // kestrel-render: a command-line VST3 host for listening to and checking the
-// plug-in. It loads the bundle through JUCE's VST3 hosting (never linking the
-// processor), sets parameters by their texts, processes a WAV file or a built-in
-// drum pattern block by block, writes the result and prints levels and speed.
+// plug-in. It loads the bundle through JUCE's VST3 hosting (never creating the
+// processor itself), loads a preset file into it as its state and sets
+// parameters by their texts, processes a WAV file or a built-in drum pattern
+// block by block, writes the result and prints levels and speed.
 //
-// Every check happens before anything is written: a bad argument, file,
+// Every check happens before anything is written: a bad argument, file, preset,
 // parameter, value text, bundle or channel count gives one line on stderr, a
 // non-zero exit, and no output file.
 
 #include "Options.h"
 #include "PluginHost.h"
 #include "TestSignal.h"
+
+#include "state/OfflineParameterState.h"
+#include "state/PresetFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -56,13 +60,32 @@ juce::AudioBuffer<float> readInput (const juce::File& file, double& sampleRate)
     return buffer;
 }
 
-void writeOutput (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+// Read the way the plug-in reads a preset: checked, legacy identifiers
+// migrated, completed with the defaults of what the file leaves out.
+juce::ValueTree readPreset (const juce::File& file, const juce::AudioProcessorValueTreeState& parameterState)
 {
-    // Written to a temporary file beside the target first, so a failure leaves
-    // nothing half-written and an existing file untouched.
+    if (! file.existsAsFile())
+        fail ("preset file not found: " + file.getFullPathName());
+
+    auto tree = readPresetFile (file, parameterState);
+
+    if (! tree)
+        fail ("not a valid preset file: " + file.getFullPathName());
+
+    return *tree;
+}
+
+// Files are written to a temporary file beside the target first, so a failure
+// leaves nothing half-written and an existing file untouched.
+void checkFolderOf (const juce::File& file)
+{
     if (! file.getParentDirectory().isDirectory())
         fail ("output folder does not exist: " + file.getParentDirectory().getFullPathName());
+}
 
+void writeOutput (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    checkFolderOf (file);
     juce::TemporaryFile temp (file);
     {
         auto stream = temp.getFile().createOutputStream();
@@ -84,6 +107,32 @@ void writeOutput (const juce::File& file, const juce::AudioBuffer<float>& audio,
     }
 
     if (! temp.overwriteTargetFileWithTemporary())
+        fail ("cannot write " + file.getFullPathName());
+}
+
+juce::MemoryBlock readSavedState (const juce::File& file)
+{
+    juce::MemoryBlock state;
+
+    if (! file.existsAsFile() || ! file.loadFileAsData (state))
+        fail ("state file not found or unreadable: " + file.getFullPathName());
+
+    // What --save-state writes: the host's record of a VST3 plug-in's state.
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+
+    if (xml == nullptr || ! xml->hasTagName ("VST3PluginState"))
+        fail ("not a saved plug-in state: " + file.getFullPathName());
+
+    return state;
+}
+
+void writeSavedState (const juce::File& file, const juce::MemoryBlock& state)
+{
+    checkFolderOf (file);
+    juce::TemporaryFile temp (file);
+
+    if (state.isEmpty() || ! temp.getFile().replaceWithData (state.getData(), state.getSize())
+        || ! temp.overwriteTargetFileWithTemporary())
         fail ("cannot write " + file.getFullPathName());
 }
 
@@ -143,10 +192,17 @@ int run (const juce::StringArray& args)
         return 0;
     }
 
-    if (! options->listParameters && ! options->output)
-        fail ("nothing to do: give --out FILE to render or --list (see --help)", 2);
+    if (! options->listParameters && ! options->output && ! options->saveState)
+        fail ("nothing to do: give --out FILE to render, --list or --save-state FILE (see --help)", 2);
 
-    // The audio first: a bad input file is reported before any plug-in is loaded.
+    for (const auto& target : { options->output, options->saveState })
+        if (target)
+            checkFolderOf (*target);
+
+    const auto savedState = options->loadState ? readSavedState (*options->loadState) : juce::MemoryBlock();
+
+    // The audio and the preset first: a bad input or preset file is reported
+    // before any plug-in is loaded.
     double sampleRate = options->sampleRate.value_or (defaultSampleRate);
     juce::AudioBuffer<float> audio;
     juce::String source;
@@ -169,6 +225,12 @@ int run (const juce::StringArray& args)
         source = "built-in drum pattern";
     }
 
+    OfflineParameterState parameterState;
+    std::optional<juce::ValueTree> preset;
+
+    if (options->preset)
+        preset = readPreset (*options->preset, parameterState.parameters);
+
     auto host = PluginHost::load (options->plugin, sampleRate, options->blockSize, error);
 
     if (host == nullptr)
@@ -179,6 +241,11 @@ int run (const juce::StringArray& args)
     if (! host->setChannelCount (audio.getNumChannels(), error))
         fail (error);
 
+    if (options->loadState)
+        plugin.setStateInformation (savedState.getData(), (int) savedState.getSize());
+    if (preset && ! host->loadParameterTree (*preset, parameterState.parameters, error))
+        fail (error);
+
     for (const auto& [id, text] : options->settings)
         if (! host->setParameterFromText (id, text, error))
             fail (error);
@@ -186,8 +253,21 @@ int run (const juce::StringArray& args)
     if (options->listParameters)
         std::cout << host->describeParameters();
 
+    auto saveStateIfAsked = [&] {
+        if (! options->saveState)
+            return;
+
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        writeSavedState (*options->saveState, state);
+        std::cout << "state:   " << options->saveState->getFullPathName() << "\n";
+    };
+
     if (! options->output)
+    {
+        saveStateIfAsked();
         return 0;
+    }
 
     const auto input = audio;
     plugin.setRateAndBufferSizeDetails (sampleRate, options->blockSize);
@@ -196,6 +276,7 @@ int run (const juce::StringArray& args)
     plugin.releaseResources();
 
     writeOutput (*options->output, audio, sampleRate);
+    saveStateIfAsked();
 
     const auto duration = audio.getNumSamples() / sampleRate;
     std::cout << "plug-in: " << plugin.getName() << " " << plugin.getPluginDescription().version

@@ -24,16 +24,21 @@ bool parsePositiveDouble (const juce::String& text, double& out)
 juce::String renderUsage()
 {
     return "usage: kestrel-render [--plugin BUNDLE] [--list] [--in FILE.wav] [--out FILE.wav]\n"
-           "                      [--rate HZ] [--block SAMPLES] [--seconds S] [--channels 1|2]\n"
+           "                      [--preset FILE.bren] [--rate HZ] [--block SAMPLES] [--seconds S]\n"
+           "                      [--channels 1|2] [--load-state FILE] [--save-state FILE]\n"
            "                      [id=value ...]\n"
            "  --plugin    the VST3 bundle to load (default ~/.vst3/Kestrel.vst3)\n"
            "  --list      print every parameter: id, name, current text, default text\n"
            "  --in        audio file to process (default: a built-in drum pattern)\n"
            "  --out       WAV file to write (32-bit float)\n"
+           "  --preset    preset file to load into the plug-in first (the settings\n"
+           "              below then change it further; the bypass stays as it is)\n"
            "  --rate      sample rate of the built-in signal (default 48000)\n"
            "  --block     block size handed to the plug-in (default 512)\n"
            "  --seconds   length of the built-in signal (default 4)\n"
            "  --channels  channels of the built-in signal (default 2)\n"
+           "  --load-state  restore a state saved by --save-state before rendering\n"
+           "  --save-state  save the plug-in's state (as a host would) after rendering\n"
            "  id=value    set a parameter by id with a text in its own terms,\n"
            "              e.g. ratio=8:1 threshold=-20 Bypass=on\n";
 }
@@ -67,16 +72,20 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
         {
             options.listParameters = true;
         }
-        else if (arg == "--plugin" || arg == "--in" || arg == "--out")
+        else if (arg == "--plugin" || arg == "--in" || arg == "--out" || arg == "--preset" || arg == "--load-state"
+                 || arg == "--save-state")
         {
             if (! nextValue (value))
                 return std::nullopt;
 
             const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (value);
 
-            if (arg == "--plugin")   options.plugin = file;
-            else if (arg == "--in")  options.input = file;
-            else                     options.output = file;
+            if (arg == "--plugin")           options.plugin = file;
+            else if (arg == "--in")          options.input = file;
+            else if (arg == "--out")         options.output = file;
+            else if (arg == "--preset")      options.preset = file;
+            else if (arg == "--load-state")  options.loadState = file;
+            else                             options.saveState = file;
         }
         else if (arg == "--rate" || arg == "--seconds")
         {

@@ -14,6 +14,9 @@ struct RenderOptions
     bool listParameters = false;
     std::optional<juce::File> input;   // none: the built-in test signal
     std::optional<juce::File> output;
+    std::optional<juce::File> preset;  // loaded into the plug-in before the id=value settings
+    std::optional<juce::File> loadState;  // a state saved by --save-state, restored before anything else
+    std::optional<juce::File> saveState;  // the plug-in's state after rendering
     std::optional<double> sampleRate;  // none: the input file's rate, or 48 kHz
     int blockSize = 512;
     double seconds = 4.0;              // length of the built-in signal

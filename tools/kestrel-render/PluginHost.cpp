@@ -1,6 +1,7 @@
 #include "PluginHost.h"
 
 #include "engine/ParameterIds.h"
+#include "state/PresetFiles.h"
 
 namespace
 {
@@ -191,6 +192,58 @@ bool PluginHost::setParameterFromText (const juce::String& id, const juce::Strin
     }
 
     parameter->setValueNotifyingHost (value);
+    return true;
+}
+
+bool PluginHost::loadParameterTree (juce::ValueTree tree, const juce::AudioProcessorValueTreeState& parameterState,
+                                    juce::String& error)
+{
+    if (auto* bypass = findParameter (kestrel::ids::bypass))
+        setParamInTree (tree, kestrel::ids::bypass, bypass->getValue() >= 0.5f ? 1.0 : 0.0);
+
+    const auto xml = tree.createXml();
+
+    if (xml == nullptr)
+    {
+        error = "cannot serialise the preset";
+        return false;
+    }
+
+    // JUCE's VST3 hosting keeps a plug-in's state as base-64 blocks of the VST3
+    // component and controller inside one XML document. The component's block is
+    // what the plug-in's own getStateInformation writes; the controller follows it.
+    juce::MemoryBlock componentState;
+    juce::AudioProcessor::copyXmlToBinary (*xml, componentState);
+
+    juce::XmlElement hostState ("VST3PluginState");
+    hostState.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
+
+    juce::MemoryBlock data;
+    juce::AudioProcessor::copyXmlToBinary (hostState, data);
+    plugin->setStateInformation (data.getData(), (int) data.getSize());
+
+    // Every parameter must now read what the tree holds.
+    constexpr float tolerance = 1.0e-5f;  // normalised; a float's rounding, far below any step
+
+    for (const auto& child : tree)
+    {
+        const auto id = child.getProperty ("id").toString();
+        auto* expected = parameterState.getParameter (id);
+        auto* hosted = findParameter (id);
+
+        if (expected == nullptr || hosted == nullptr)
+            continue;
+
+        const auto wanted = expected->convertTo0to1 ((float) child.getProperty ("value"));
+
+        if (std::abs (hosted->getValue() - wanted) > tolerance)
+        {
+            error = "the plug-in did not take the preset (" + id + " reads " + textOf (*hosted, hosted->getValue())
+                  + ", not " + textOf (*hosted, wanted) + ")";
+            return false;
+        }
+    }
+
     return true;
 }
 

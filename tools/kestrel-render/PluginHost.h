@@ -23,6 +23,14 @@ public:
         does not understand. */
     bool setParameterFromText (const juce::String& id, const juce::String& text, juce::String& error);
 
+    /** Restores the plug-in from a complete parameter tree ("PARAMETERS_V2", as a
+        preset file holds it after reading), the way a host restores a project: as
+        the state of the VST3 component. The plug-in's bypass stays as it is, as
+        when the plug-in loads a preset itself. 'parameterState' gives the ranges
+        with which the tree's values are checked against what the plug-in took. */
+    bool loadParameterTree (juce::ValueTree tree, const juce::AudioProcessorValueTreeState& parameterState,
+                            juce::String& error);
+
     /** One line per parameter: id, name, current value text, default text. */
     juce::String describeParameters() const;
 

@@ -1,0 +1,275 @@
+// The A/B slots: dirty tracking at display precision, switching, copying,
+// resetting, and copy and paste through the process-wide state clipboard.
+
+#include "state/StateClipboard.h"
+#include "tests/state/SlotTestSupport.h"
+
+namespace
+{
+using namespace kestrel::test;
+
+//==============================================================================
+TEST (DirtyTracking, ComparesAtTheEditorsPrecision)
+{
+    const struct { const char* id; float baseline, changed; bool dirty; } cases[] = {
+        { "Release", 100.0f, 100.4f, false },  { "Release", 100.0f, 101.0f, true },
+        { "Attack", 25.0f, 25.04f, false },    { "Attack", 25.0f, 25.06f, true },   // 25.06 quantises to 25.1
+        { "threshold", -10.0f, -10.004f, false }, { "threshold", -10.0f, -10.006f, true },
+        { "inputGain", 0.0f, 0.004f, false },  { "outputGain", 0.0f, -0.006f, true },
+        { "ratio", 2.0f, 3.0f, true },
+        { "EvenSaturation", 10.0f, 10.4f, false }, { "OddSaturation", 10.0f, 10.6f, true },
+        { "ReleaseShape", 0.0f, 0.004f, false }, { "ReleaseShape", 0.0f, 0.006f, true },
+        { "Mix", 1.0f, 0.996f, false },        { "Mix", 1.0f, 0.994f, true },
+        { "HPF_SC", 0.0f, 1.0f, true },        { "HPF_SC", 240.0f, 241.0f, true },
+        { "DualMono", 0.0f, 1.0f, true },      { "MOD", 0.0f, 1.0f, true },
+        { "SafeLimiterMode", 1.0f, 2.0f, true }, { "LPF_SC", 0.0f, 1.0f, true },
+        { "TRAFO1", 1.0f, 0.0f, true },        { "TRAFO2", 1.0f, 0.0f, true },
+        { "kneeType", 1.0f, 0.0f, false },     { "Bypass", 0.0f, 1.0f, false },      // never tracked
+    };
+
+    for (const auto& c : cases)
+    {
+        KestrelAudioProcessor p;
+        setReal (p, c.id, c.baseline);
+        {
+            const juce::ScopedLock lock (p.stateLock);
+            p.captureBaselineFromLive (0);
+        }
+        tick (p);
+        ASSERT_FALSE (p.isSlotDirty (0)) << c.id;
+
+        setReal (p, c.id, c.changed);
+        EXPECT_EQ (p.isSlotDirty (0), c.dirty) << c.id << " " << c.baseline << " -> " << c.changed << " (at once)";
+        tick (p);
+        EXPECT_EQ (p.isSlotDirty (0), c.dirty) << c.id << " " << c.baseline << " -> " << c.changed << " (after a tick)";
+        EXPECT_FALSE (p.isSlotDirty (1)) << "the resting slot never changes by itself";
+    }
+}
+
+TEST (DirtyTracking, OneChangeMessagePerFlip)
+{
+    KestrelAudioProcessor p;
+    ChangeCounter changes (p);
+    tick (p);
+    changes.take();
+
+    const struct { float release; bool dirty; int messages; } steps[] = {
+        { 100.4f, false, 0 }, { 101.0f, true, 1 }, { 102.0f, true, 0 }, { 103.0f, true, 0 },
+        { 100.0f, false, 1 }, { 100.2f, false, 0 }, { 250.0f, true, 1 },
+    };
+
+    for (const auto& step : steps)
+    {
+        setReal (p, "Release", step.release);
+        tick (p);
+        EXPECT_EQ (p.isSlotDirty (0), step.dirty) << step.release;
+        EXPECT_EQ (changes.take(), step.messages) << step.release;
+    }
+}
+
+TEST (DirtyTracking, ChangesInsideASuppressWindowAreLeftToTheNextTick)
+{
+    KestrelAudioProcessor p;
+    p.extendChangeSuppress (60000);
+    setReal (p, "threshold", -30.0f);
+    EXPECT_FALSE (p.isSlotDirty (0)) << "no bit changes inside the window";
+
+    p.clearChangeSuppress();
+    tick (p);
+    EXPECT_TRUE (p.isSlotDirty (0)) << "the tick's recompute catches up";
+}
+
+TEST (DirtyTracking, SuppressWindowsNeverShortenAndClearToNothing)
+{
+    KestrelAudioProcessor p;
+    EXPECT_FALSE (p.isChangeSuppressed());
+    p.extendChangeSuppress (60000);
+    p.extendChangeSuppress (10);  // a shorter request keeps the longer window
+    EXPECT_TRUE (p.isChangeSuppressed());
+    p.clearChangeSuppress();
+    EXPECT_FALSE (p.isChangeSuppressed());
+    p.extendChangeSuppress (-5);  // negative lengths count as 0: a window already over
+    EXPECT_FALSE (p.isChangeSuppressed());
+}
+
+//==============================================================================
+TEST (AbSlots, SwitchingBackAndForthKeepsBothSlotsAndTheBypass)
+{
+    KestrelAudioProcessor p;
+    setReal (p, "Bypass", 1.0f);
+    setReal (p, "threshold", -30.0f);
+    tick (p);
+    ASSERT_TRUE (p.isSlotDirty (0));
+
+    p.switchToStateB();
+    EXPECT_FALSE (p.isStateA());
+    EXPECT_FLOAT_EQ (getReal (p, "threshold"), -10.0f) << "B still holds the construction state";
+    EXPECT_FLOAT_EQ (getReal (p, "Bypass"), 1.0f) << "the bypass never travels with a slot";
+    EXPECT_FALSE (p.isSlotDirty (1));
+    EXPECT_TRUE (p.isSlotDirty (0)) << "the outgoing slot keeps its flag";
+
+    setReal (p, "Attack", 5.0f);
+    p.switchToStateA();
+    EXPECT_TRUE (p.isStateA());
+    EXPECT_FLOAT_EQ (getReal (p, "threshold"), -30.0f);
+    EXPECT_FLOAT_EQ (getReal (p, "Attack"), 25.0f);
+    EXPECT_FLOAT_EQ (getReal (p, "Bypass"), 1.0f);
+    EXPECT_TRUE (p.isSlotDirty (0));
+    EXPECT_TRUE (p.isSlotDirty (1));
+    EXPECT_EQ (p.getSlotPresetPath (0), "Factory/Default");
+    EXPECT_EQ (p.getSlotPresetPath (1), "Factory/Default");
+
+    p.switchToStateA();  // already active: nothing
+    EXPECT_TRUE (p.isStateA());
+    EXPECT_EQ (p.parameters.state.getProperty ("isStateA"), juce::var (true));
+}
+
+TEST (AbSlots, CopyingTheDirtyActiveSlotGivesTheOtherItsValuesPathFlagAndBaseline)
+{
+    KestrelAudioProcessor p;
+    p.setSlotPresetInfo (0, "Factory/Guitar Juice", false, true, p.getSlotBaseline (0));
+    setReal (p, "ratio", 6.0f);
+    tick (p);
+    ASSERT_TRUE (p.isSlotDirty (0));
+
+    EXPECT_TRUE (p.copySlot (0, 0));
+    EXPECT_TRUE (p.copySlot (0, 1));
+    EXPECT_EQ (p.getSlotPresetPath (1), "Factory/Guitar Juice");
+    EXPECT_TRUE (p.isSlotDirty (1));
+    EXPECT_EQ (p.getSlotBaseline (1), p.getSlotBaseline (0));
+    EXPECT_DOUBLE_EQ (slotValues (p, 1)["ratio"], 6.0);
+
+    p.switchToStateB();
+    EXPECT_FLOAT_EQ (getReal (p, "ratio"), 6.0f);
+    EXPECT_TRUE (p.isSlotDirty (1));
+}
+
+TEST (AbSlots, ResettingTheRestingSlotDefersItsBaselineToItsBlob)
+{
+    KestrelAudioProcessor p;
+    setReal (p, "inputGain", 6.0f);
+    p.copySlot (0, 1);  // B now holds +6 dB
+    p.setSlotPresetInfo (1, "User/Mine", true, true, p.getSlotBaseline (0));
+
+    ASSERT_TRUE (p.resetSlotToDefault (1));
+    EXPECT_FALSE (p.hasSlotBaseline (1));
+    EXPECT_FALSE (p.isSlotDirty (1));
+    EXPECT_EQ (p.getSlotPresetPath (1), "Factory/Default");
+    EXPECT_DOUBLE_EQ (slotValues (p, 1)["inputGain"], 0.0);
+    EXPECT_FLOAT_EQ (getReal (p, "inputGain"), 6.0f) << "the live state belongs to A";
+
+    p.ensureSlotBaseline (1);
+    EXPECT_TRUE (p.hasSlotBaseline (1));
+    p.switchToStateB();
+    tick (p);
+    EXPECT_FALSE (p.isSlotDirty (1));
+    EXPECT_FLOAT_EQ (getReal (p, "inputGain"), 0.0f);
+}
+
+TEST (AbSlots, ResettingTheActiveSlotKeepsTheBypassAndIsClean)
+{
+    KestrelAudioProcessor p;
+    setReal (p, "Bypass", 1.0f);
+    setReal (p, "Mix", 0.3f);
+    ASSERT_TRUE (p.resetSlotToDefault (0));
+    tick (p);
+    EXPECT_FLOAT_EQ (getReal (p, "Mix"), 1.0f);
+    EXPECT_FLOAT_EQ (getReal (p, "Bypass"), 1.0f);
+    EXPECT_FALSE (p.isSlotDirty (0));
+    EXPECT_TRUE (p.hasSlotBaseline (0));
+}
+
+TEST (AbSlots, PresetInfoIsCleanedOnTheWayIn)
+{
+    KestrelAudioProcessor p;
+    p.setSlotPresetInfo (1, "   ", true, true, { 2.0f, -1.0f, 0.25f });
+    EXPECT_EQ (p.getSlotPresetPath (1), "Factory/Default");
+    EXPECT_TRUE (p.isSlotDirty (1));
+
+    const auto baseline = p.getSlotBaseline (1);
+    ASSERT_EQ (baseline.size(), 17u);
+    EXPECT_EQ (baseline[0], 1.0f);
+    EXPECT_EQ (baseline[1], 0.0f);
+    EXPECT_EQ (baseline[2], 0.25f);
+    EXPECT_EQ (baseline[16], 0.0f) << "missing values are 0";
+
+    p.setActiveSlotPresetPath ("  Factory/Kick Snappy ");
+    EXPECT_EQ (p.getSlotPresetPath (0), "Factory/Kick Snappy");
+    EXPECT_FALSE (p.isSlotDirty (0));
+}
+
+TEST (AbSlots, BlobsNeverCarryTheBypassOrTheActiveSlotFlag)
+{
+    KestrelAudioProcessor p;
+    setReal (p, "Bypass", 1.0f);
+    p.parameters.state.setProperty ("isStateA", true, nullptr);
+    p.switchToStateB();
+    p.switchToStateA();
+
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        juce::MemoryBlock blob;
+        ASSERT_TRUE (p.getSlotBlob (slot, blob));
+        const auto text = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize())->toString();
+        EXPECT_FALSE (text.contains ("Bypass")) << slot;
+        EXPECT_FALSE (text.contains ("isStateA")) << slot;
+        EXPECT_EQ (valuesIn (blob).size(), 18u) << slot;
+    }
+}
+
+TEST (AbSlots, ForeignOrBrokenBlobsAreRefused)
+{
+    KestrelAudioProcessor p;
+    const auto before = slotValues (p, 1);
+
+    juce::MemoryBlock foreign;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SOMETHING_ELSE"), foreign);
+    const juce::MemoryBlock garbage ("not a blob", 10);
+
+    for (auto* blob : std::array<const juce::MemoryBlock*, 2> { &foreign, &garbage })
+    {
+        EXPECT_FALSE (p.isValidSlotBlob (*blob));
+        EXPECT_FALSE (p.loadSlotFromBlob (1, *blob));
+        EXPECT_FALSE (p.applyActiveSlotBlob (*blob));
+    }
+
+    EXPECT_FALSE (p.loadSlotFromBlob (1, {}));
+    EXPECT_EQ (slotValues (p, 1), before);
+    EXPECT_EQ (p.parameters.state.getType().toString(), "PARAMETERS_V2");
+}
+
+//==============================================================================
+TEST (StateClipboard, PasteBeforeAnyCopyDoesNothing)
+{
+    KestrelAudioProcessor p;
+    const auto before = slotValues (p, 1);
+    EXPECT_FALSE (kestrel::pasteClipboardToSlot (p, 1));
+    EXPECT_EQ (slotValues (p, 1), before);
+}
+
+TEST (StateClipboard, CarriesASlotBetweenTwoInstances)
+{
+    KestrelAudioProcessor source, target;
+
+    setReal (source, "threshold", -24.0f);
+    setReal (source, "MOD", 1.0f);
+    source.setSlotPresetInfo (0, "Factory/Bass Thicker", false, true, source.getSlotBaseline (0));
+    setReal (source, "threshold", -25.0f);  // dirty against the preset
+    tick (source);
+    ASSERT_TRUE (source.isSlotDirty (0));
+    ASSERT_TRUE (kestrel::copySlotToClipboard (source, 0));
+
+    setReal (target, "Bypass", 1.0f);
+    ASSERT_TRUE (kestrel::pasteClipboardToSlot (target, 0));  // into the active slot
+    EXPECT_FLOAT_EQ (getReal (target, "threshold"), -25.0f);
+    EXPECT_FLOAT_EQ (getReal (target, "MOD"), 1.0f);
+    EXPECT_FLOAT_EQ (getReal (target, "Bypass"), 1.0f) << "the target keeps its own bypass";
+    EXPECT_EQ (target.getSlotPresetPath (0), "Factory/Bass Thicker");
+    EXPECT_TRUE (target.isSlotDirty (0));
+    EXPECT_EQ (target.getSlotBaseline (0), source.getSlotBaseline (0));
+
+    ASSERT_TRUE (kestrel::pasteClipboardToSlot (target, 1));  // and into the resting one
+    EXPECT_DOUBLE_EQ (slotValues (target, 1)["threshold"], -25.0);
+    EXPECT_EQ (target.getSlotPresetPath (1), "Factory/Bass Thicker");
+}
+} // namespace
