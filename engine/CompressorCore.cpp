@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace kestrel::dsp
 {
@@ -64,6 +65,49 @@ void CompressorCore::CachedPole::update (double tauSeconds, double rate) noexcep
     }
 }
 
+void CompressorCore::AttackPower::update (float asymmetry, float fastPole, float slowPole) noexcept
+{
+    if (asymmetry == q && fastPole == fast && slowPole == slow)
+        return;
+
+    q = asymmetry;
+    fast = fastPole;
+    slow = slowPole;
+
+    // beta runs from c(fast) (h = 0) to 0.3 c(fast) + 0.7 c(slow) (h = 1), as the
+    // attack stage computes it, and must stay inside the stage's clamp.
+    const auto highest = 0.3f * fastPole + 0.7f * slowPole;
+    ratio = fastPole > 0.0f ? (float) (((double) highest - fastPole) / fastPole) : 1.0f;
+    series = fastPole >= 1.0e-5f && highest <= 0.99999f && ratio >= 0.0f && ratio <= 0.1f;
+
+    const double exponents[2] = { 1.0 + asymmetry, std::max (1.0 - asymmetry, 0.35) };
+
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto p = exponents[k];
+        scale[k] = (float) std::pow ((double) fastPole, p);
+        auto c = 1.0;
+
+        for (int n = 1; n <= 5; ++n)
+        {
+            c *= (p - (n - 1)) / n;
+            terms[k][n - 1] = (float) c;
+        }
+    }
+}
+
+forcedinline float CompressorCore::AttackPower::power (float h, bool negativeKey) const noexcept
+{
+    // 1 + C1 u + ... + C5 u^5 in Estrin's form, for a short dependency chain.
+    const auto* c = terms[negativeKey ? 1 : 0];
+    const auto u = h * ratio;
+    const auto u2 = u * u;
+    const auto a = 1.0f + c[0] * u;
+    const auto b = c[1] + c[2] * u;
+    const auto d = c[3] + c[4] * u;
+    return scale[negativeKey ? 1 : 0] * (a + u2 * (b + u2 * d));
+}
+
 void CompressorCore::DetectorState::leaveRelease() noexcept
 {
     releaseRef = 0.0f;
@@ -114,7 +158,6 @@ void CompressorCore::prepare (double newSampleRate, float sidechainHpf, bool lin
     }
 
     linkedFlag = linked;
-    lastDcThreshold = lastCharacter = -1.0f;
 
     // Invalidate the cache: a new rate gives new coefficients even for equal taus.
     for (auto* pole : { &attack, &release, &fastAttack, &slowAttack, &rmsPole, &memoryPole, &hitPole, &massPole,
@@ -134,7 +177,7 @@ void CompressorCore::resetDetectors() noexcept
 //==============================================================================
 void CompressorCore::beginBlock (const CoreBlockSettings& s, int numChannels) noexcept
 {
-    thresholdDb = s.thresholdDb;
+    const auto thresholdDb = s.thresholdDb;
     const auto t = thresholdDb > -100.0f ? std::pow (10.0f, thresholdDb * 0.05f) : 0.0f;
     thresholdLinear = std::max (t, 1.0e-12f);
     inverseThreshold = 1.0f / thresholdLinear;
@@ -142,13 +185,15 @@ void CompressorCore::beginBlock (const CoreBlockSettings& s, int numChannels) no
     dragScale = 1.0f / std::max (2.0f * thresholdLinear, 1.0e-9f);
     attackOverScale = 1.0f / std::max (thresholdLinear, 1.0e-6f);
 
-    ratio = ratios[(size_t) juce::jlimit (0, 7, (int) s.ratioIndex)];
-    kneeWidthDb = s.kneeType > 0.5f ? softKneeDb : hardKneeDb;
-    kneeStartLevel = std::pow (10.0f, (thresholdDb - 0.5f * kneeWidthDb) * 0.05f);
-    inverseKneeWidth = 1.0f / kneeWidthDb;
-    ratioSlope = 1.0f - 1.0f / std::max (ratio, 1.01f);
-    split1StartDb = thresholdDb + split1OffsetDb;
-    split2StartDb = std::max (thresholdDb + split2OffsetDb, thresholdDb + split1OffsetDb + 0.25f);
+    auto& gc = gainComputer;
+    const auto ratio = ratios[(size_t) juce::jlimit (0, 7, (int) s.ratioIndex)];
+    gc.thresholdDb = thresholdDb;
+    gc.kneeWidthDb = s.kneeType > 0.5f ? softKneeDb : hardKneeDb;
+    gc.kneeStartLevel = std::pow (10.0f, (thresholdDb - 0.5f * gc.kneeWidthDb) * 0.05f);
+    gc.inverseKneeWidth = 1.0f / gc.kneeWidthDb;
+    gc.ratioSlope = 1.0f - 1.0f / std::max (ratio, 1.01f);
+    gc.split1StartDb = thresholdDb + split1OffsetDb;
+    gc.split2StartDb = std::max (thresholdDb + split2OffsetDb, thresholdDb + split1OffsetDb + 0.25f);
     vintage = s.vintage;
 
     tauAttack = std::max (std::max (s.attackMs * 0.001f, 1.0e-5f) / attackTauDivisor, 1.0e-6f);
@@ -292,30 +337,8 @@ forcedinline float CompressorCore::detectorCore (float a, float s, DetectorState
     return finiteIn (v + memoryWeight * std::max (st.memory - v, 0.0f), rectified, 0.0f, maximumLevel);
 }
 
-forcedinline float CompressorCore::detectLinked (float a, float b, DetectorState& state) noexcept
-{
-    const auto key = std::abs (a) >= std::abs (b) ? a : b;
-    const auto f = detectorCore (std::max (std::abs (a), std::abs (b)), key, state);
-    return envelopeStep (state, f, key, true);
-}
-
-forcedinline void CompressorCore::detectDualMono (const float* feeds, int numChannels, float* levels,
-                                                  std::array<DetectorState, 2>& states) noexcept
-{
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto& state = states[(size_t) ch];
-        const auto a = feeds[ch];
-        const auto f = detectorCore (std::abs (a), a, state);
-        levels[ch] = envelopeStep (state, f, a, false);
-    }
-
-    if (numChannels == 1)
-        levels[1] = levels[0];
-}
-
 //==============================================================================
-forcedinline float CompressorCore::envelopeStep (DetectorState& st, float f, float key, bool linkedPath) noexcept
+forcedinline float CompressorCore::envelopeStep (DetectorState& st, float f, float key, bool linkedPath, float q, float aDc) const noexcept
 {
     static constexpr ReleaseSet linkedClassic { 0.05f, 0.35f, 2.2f };
     static constexpr ReleaseSet linkedVintage { 0.0f, 0.85f, 1.6f };
@@ -361,13 +384,13 @@ forcedinline float CompressorCore::envelopeStep (DetectorState& st, float f, flo
             }
 
             const auto e = f + (L - f) * c;
-            s = envelopeStage (st, linkedClassic, L, target, key, false, e, over);
+            s = envelopeStage (st, linkedClassic, L, target, key, false, e, over, aDc);
         }
         else
         {
             const auto e = f + (L - f) * release.value;
             const auto& set = linkedPath ? linkedVintage : (vintage ? dualVintage : dualClassic);
-            s = envelopeStage (st, set, L, target, key, ! st.inRelease, e, over);
+            s = envelopeStage (st, set, L, target, key, ! st.inRelease, e, over, aDc);
         }
 
         L = shapeReleaseTail (L, target, s, st.releaseStart, st.releaseTime);
@@ -388,7 +411,7 @@ forcedinline float CompressorCore::envelopeStep (DetectorState& st, float f, flo
         }
         else
         {
-            L = envelopeMemoryStage (st, L, f, key, over);
+            L = envelopeMemoryStage (st, L, f, key, over, q);
         }
 
         st.releaseOffset = 0.0f;
@@ -405,7 +428,7 @@ forcedinline float CompressorCore::envelopeStep (DetectorState& st, float f, flo
     return st.level;
 }
 
-forcedinline float CompressorCore::envelopeMemoryStage (DetectorState& st, float L, float f, float key, float over) const noexcept
+forcedinline float CompressorCore::envelopeMemoryStage (DetectorState& st, float L, float f, float key, float over, float q) const noexcept
 {
     const auto target = 0.35f * f + 0.65f * st.rms;
     const auto inverseTarget = 1.0f / std::max (target, 1.0e-6f);  // off the level's recursion
@@ -417,9 +440,17 @@ forcedinline float CompressorCore::envelopeMemoryStage (DetectorState& st, float
     if (! st.attacking)
         st.attackHold = attackHoldSamples;
 
-    const auto beta = (0.3f * fastAttack.value + 0.7f * slowAttack.value) * h + (1.0f - h) * fastAttack.value;
-    const auto q = attackAsymmetry;
-    const auto d = fastPow (clampTo (beta, 1.0e-5f, 0.99999f), key >= 0.0f ? 1.0f + q : std::max (1.0f - q, 0.35f));
+    float d;
+
+    if (attackPower.series)
+    {
+        d = attackPower.power (h, key < 0.0f);
+    }
+    else
+    {
+        const auto beta = (0.3f * fastAttack.value + 0.7f * slowAttack.value) * h + (1.0f - h) * fastAttack.value;
+        d = fastPow (clampTo (beta, 1.0e-5f, 0.99999f), key >= 0.0f ? 1.0f + q : std::max (1.0f - q, 0.35f));
+    }
 
     st.attacking = true;
 
@@ -436,7 +467,7 @@ forcedinline float CompressorCore::releaseFloorDrag (float f, float L, float mas
 }
 
 forcedinline float CompressorCore::envelopeStage (DetectorState& st, const ReleaseSet& set, float L, float w, float key,
-                                     bool init, float e, float over) const noexcept
+                                                  bool init, float e, float over, float aDc) const noexcept
 {
     const auto B = clampTo (0.4f + set.b0, 0.001f, 0.999f);
     const auto C = 1.2f * set.hM;
@@ -476,7 +507,7 @@ forcedinline float CompressorCore::envelopeStage (DetectorState& st, const Relea
     V = std::max (V, w);
 
     const auto Z = clampTo (0.03f * M, 0.0f, 0.985f);
-    V = ((1.0f - Z) * V + Z * L - e) * releaseDcBlend + e;
+    V = ((1.0f - Z) * V + Z * L - e) * aDc + e;
 
     st.releaseRef = std::isfinite (st.releaseRef) ? clampTo (st.releaseRef, w, maximumLevel) : w;
     st.releaseOffset = finiteIn (st.releaseOffset, 0.0f, -maximumLevel, maximumLevel);
@@ -508,46 +539,27 @@ forcedinline float CompressorCore::shapeReleaseTail (float L, float target, floa
 }
 
 //==============================================================================
-forcedinline float CompressorCore::levelToDb (float level) const noexcept
+forcedinline float CompressorCore::GainComputer::gainFor (float level, float key, float m1, float m2) const noexcept
 {
-    // level is finite and 0..64 here, so the logarithm is too.
-    return clampTo (fastGainToDb (std::max (level, 1.0e-12f)), -100.0f, 60.0f);
-}
-
-forcedinline float CompressorCore::computeGainReduction (float levelDb, float key) const noexcept
-{
+    // Straight-line code with selects, so that the loop over a run vectorises.
+    // The level is finite and 0..64 here, so its logarithm is too.
+    const auto levelDb = clampTo (fastGainToDb (std::max (level, 1.0e-12f)), -100.0f, 60.0f);
     const auto W = kneeWidthDb;
     const auto diff = levelDb - thresholdDb;
-    auto R0 = 0.0f;
-
-    if (diff > -0.5f * W)
-    {
-        if (diff >= 0.5f * W)
-        {
-            R0 = diff * ratioSlope;
-        }
-        else
-        {
-            const auto u = clampTo ((diff + 0.5f * W) * inverseKneeWidth, 0.0f, 1.0f);  // knee curvature 1
-            R0 = ratioSlope * u * u * W * 0.5f;
-        }
-    }
+    const auto u = clampTo ((diff + 0.5f * W) * inverseKneeWidth, 0.0f, 1.0f);  // knee curvature 1
+    const auto R0 = diff >= 0.5f * W ? diff * ratioSlope : (diff > -0.5f * W ? ratioSlope * u * u * W * 0.5f : 0.0f);
 
     constexpr auto perSpan = 1.0f / splitSpanDb;
     const auto s1 = clampTo ((levelDb - split1StartDb) * perSpan, 0.0f, 1.0f);
     const auto s2 = clampTo ((levelDb - split2StartDb) * perSpan, 0.0f, 1.0f);
-    const auto n = key >= 0.0f ? 1.0f : splitMultiplier2;
+    const auto n = key >= 0.0f ? 1.0f : m2;
 
-    auto R = (1.0f + (n - 1.0f) * s2) * (1.0f + (splitMultiplier1 - 1.0f) * s1) * R0;
+    auto R = (1.0f + (n - 1.0f) * s2) * (1.0f + (m1 - 1.0f) * s1) * R0;
     R = R < maximumReductionDb ? std::max (R, 0.0f) : maximumReductionDb;  // NaN gives the maximum
+    const auto gain = R > 0.0f ? fastDbToGain (-R) : 1.0f;
 
-    return R > 0.0f ? fastDbToGain (-R) : 1.0f;
-}
-
-forcedinline float CompressorCore::gainFor (float level, float key) const noexcept
-{
     // Below the knee the reduction is 0 whatever the split stages say.
-    return level <= kneeStartLevel ? 1.0f : computeGainReduction (levelToDb (level), key);
+    return level <= kneeStartLevel ? 1.0f : gain;
 }
 
 forcedinline float CompressorCore::smoothGain (float previous, float target) const noexcept
@@ -561,87 +573,94 @@ forcedinline float CompressorCore::smoothGain (float previous, float target) con
 }
 
 //==============================================================================
-forcedinline void CompressorCore::processSample (const float* feeds, const float* linkedFeeds, const float* dualFeeds,
-                                                 int numChannels, const CoreSampleControls& c, float* gains,
-                                                 SampleState& state) noexcept
+void CompressorCore::gainTargets (const GainComputer& settings, const float* __restrict level, const float* __restrict key,
+                                  const float* __restrict m1, const float* __restrict m2, float* __restrict target, int length) noexcept
 {
-    // Per-sample settings; their ramps are settled most of the time.
-    if (c.dcThreshold != lastDcThreshold || c.character != lastCharacter)
-    {
-        const auto dc = c.dcThreshold;
-        lastDcThreshold = dc;
-        lastCharacter = c.character;
-        splitMultiplier1 = clampTo (1.0f + dc + 0.1f * c.character, 0.0f, 6.0f);
-        splitMultiplier2 = clampTo (1.0f + 0.20000005f * dc, 0.0f, 6.0f);
-        releaseDcBlend = clampTo (1.0f - 0.8f * dc, 0.0f, 2.0f);
-        attackAsymmetry = clampTo (0.2f + 0.2f * dc, 0.0f, 0.6f);
-    }
+    // No recursion here, so the loop vectorises.
+    const auto gc = settings;
 
-    const auto stereo = numChannels == 2;
-    const auto link = clampTo (c.link, 0.0f, 1.0f);
-    const auto fullyLinked = stereo && link >= 0.999999f;
-    const auto runLinked = stereo && link > 1.0e-6f;   // one channel never runs the linked detector
-
-    float levels[2] {};
-    float linkedLevel = 0.0f;
-
-    if (runLinked)
-        linkedLevel = detectLinked (linkedFeeds[0], linkedFeeds[1], state.linked);
-
-    if (! fullyLinked)
-        detectDualMono (dualFeeds, numChannels, levels, state.dual);
-
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto level = fullyLinked ? linkedLevel : (runLinked ? levels[ch] + (linkedLevel - levels[ch]) * link : levels[ch]);
-        levels[ch] = finiteIn (level, thresholdLinear, 0.0f, maximumLevel);
-    }
-
-    if (fullyLinked)
-    {
-        // One gain for both channels, keyed by the louder feed (left on ties).
-        const auto key = std::abs (feeds[0]) >= std::abs (feeds[1]) ? feeds[0] : feeds[1];
-        const auto target = gainFor (levels[0], key);
-        const auto g = smoothGain ((state.gain[0] + state.gain[1]) * 0.5f, target);
-        state.gain = { g, g };
-        gains[0] = gains[1] = g;
-        return;
-    }
-
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        const auto target = gainFor (levels[ch], feeds[ch]);
-        state.gain[(size_t) ch] = smoothGain (state.gain[(size_t) ch], target);
-        gains[ch] = state.gain[(size_t) ch];
-    }
+    for (int i = 0; i < length; ++i)
+        target[i] = gc.gainFor (level[i], key[i], m1[i], m2[i]);
 }
+
+void CompressorCore::runLinkedDetector (const float* const* feeds, int from, int to) noexcept
+{
+    auto state = linkedState;  // a local, so that it can live in registers
+
+    for (int i = from; i < to; ++i)
+    {
+        const auto a = feeds[0][i], b = feeds[1][i];
+        const auto key = std::abs (a) >= std::abs (b) ? a : b;
+        const auto f = detectorCore (std::max (std::abs (a), std::abs (b)), key, state);
+        levels.linked[i] = envelopeStep (state, f, key, true, settings.asymmetry[i], settings.releaseDc[i]);
+    }
+
+    linkedState = state;
+}
+
+void CompressorCore::runDualDetectors (const float* const* feeds, int numChannels, int from, int to) noexcept
+{
+    auto states = dualStates;
+
+    // Both channels in one loop: two independent recursions side by side.
+    for (int i = from; i < to; ++i)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& state = states[(size_t) ch];
+            const auto a = feeds[ch][i];
+            const auto f = detectorCore (std::abs (a), a, state);
+            levels.dual[ch][i] = envelopeStep (state, f, a, false, settings.asymmetry[i], settings.releaseDc[i]);
+        }
+    }
+
+    dualStates = states;
+}
+
 void CompressorCore::process (const CoreChunk& chunk, int numChannels, int length, float* smallestGain) noexcept
 {
-    // The sidechain filters run as block loops ahead of the detectors, each pair
-    // over the samples its detector runs for. The blends come from linear ramps:
-    // a filter runs for the whole run or not at all, and the link value is
-    // monotonic, so each detector's samples are one contiguous stretch.
+    // The run goes through the core in passes: the sidechain filters, the
+    // per-sample settings, each detector's recursion, the gain computer (no
+    // recursion, so it runs as a plain loop over the run) and the gain smoothing.
+    // Each detector and each gain keeps the order of its own steps.
     const auto stereo = numChannels == 2;
     const auto highPass = chunk.highPassStep != 0.0f || chunk.highPassOn[0] > 1.0e-6f;
     const auto lowPass = chunk.lowPassStep != 0.0f || chunk.lowPassOn[0] > 1.0e-6f;
-    const auto linkedRuns = [&] (int i) { return stereo && clampTo (chunk.link[i], 0.0f, 1.0f) > 1.0e-6f; };
-    const auto dualRuns = [&] (int i) { return ! (stereo && clampTo (chunk.link[i], 0.0f, 1.0f) >= 0.999999f); };
+    const auto linkAt = [&] (int i) { return clampTo (chunk.link[i], 0.0f, 1.0f); };
+    const auto linkedRuns = [&] (int i) { return stereo && linkAt (i) > 1.0e-6f; };  // one channel never runs the linked detector
+    const auto dualRuns = [&] (int i) { return ! (stereo && linkAt (i) >= 0.999999f); };
+
+    // The blends and the link come from linear ramps: a filter runs for the
+    // whole run or not at all, and the link value is monotonic, so each
+    // detector's samples are one contiguous stretch.
+    const auto stretch = [length] (auto runs)
+    {
+        const auto first = runs (0), last = runs (length - 1);
+
+        if (first == last)
+            return first ? std::pair<int, int> { 0, length } : std::pair<int, int> { 0, 0 };
+
+        auto from = 0, to = length;
+
+        while (from < length && ! runs (from))
+            ++from;
+
+        while (to > from && ! runs (to - 1))
+            --to;
+
+        return std::pair<int, int> { from, to };
+    };
+
+    const auto [linkedFrom, linkedTo] = stretch (linkedRuns);
+    const auto [dualFrom, dualTo] = stretch (dualRuns);
 
     const float* linkedFeeds[2] = { chunk.feeds[0], chunk.feeds[1] };
     const float* dualFeeds[2] = { chunk.feeds[0], chunk.feeds[1] };
 
     if (highPass || lowPass)
     {
-        const auto filterWhere = [&] (auto runs, std::array<IirFilterPair, 2>& pairs, float (&filtered)[2][maximumRun], const float** feeds)
+        const auto filterWhere = [&] (int from, int to, std::array<IirFilterPair, 2>& pairs, float (&filtered)[2][maximumRun], const float** feeds)
         {
-            auto from = 0, to = length;
-
-            while (from < length && ! runs (from))
-                ++from;
-
-            while (to > from && ! runs (to - 1))
-                --to;
-
             for (int ch = 0; ch < numChannels && from < to; ++ch)
             {
                 filterSidechain (pairs[(size_t) ch], chunk.feeds[ch], filtered[ch], from, to, chunk, highPass, lowPass);
@@ -649,40 +668,107 @@ void CompressorCore::process (const CoreChunk& chunk, int numChannels, int lengt
             }
         };
 
-        filterWhere (linkedRuns, linkedPairs, linkedSidechain, linkedFeeds);
-        filterWhere (dualRuns, dualPairs, dualSidechain, dualFeeds);
+        filterWhere (linkedFrom, linkedTo, linkedPairs, linkedSidechain, linkedFeeds);
+        filterWhere (dualFrom, dualTo, dualPairs, dualSidechain, dualFeeds);
     }
 
-    // The states live in locals for the loop so that they can stay in registers.
-    SampleState state { linkedState, dualStates, smoothedGain };
-    CoreSampleControls controls;
-    controls.highPassStep = chunk.highPassStep;
-    controls.lowPassStep = chunk.lowPassStep;
-
+    // Per-sample settings from the DC Threshold and character ramps.
     for (int i = 0; i < length; ++i)
     {
-        controls.dcThreshold = chunk.dcThreshold[i];
-        controls.character = chunk.character[i];
-        controls.highPassOn = chunk.highPassOn[i];
-        controls.lowPassOn = chunk.lowPassOn[i];
-        controls.link = chunk.link[i];
+        const auto dc = chunk.dcThreshold[i];
+        settings.split1[i] = clampTo (1.0f + dc + 0.1f * chunk.character[i], 0.0f, 6.0f);
+        settings.split2[i] = clampTo (1.0f + 0.20000005f * dc, 0.0f, 6.0f);
+        settings.releaseDc[i] = clampTo (1.0f - 0.8f * dc, 0.0f, 2.0f);
+        settings.asymmetry[i] = clampTo (0.2f + 0.2f * dc, 0.0f, 0.6f);
+    }
 
-        const float feeds[2] = { chunk.feeds[0][i], chunk.feeds[1][i] };
-        const float linked[2] = { linkedFeeds[0][i], linkedFeeds[1][i] };
-        const float dual[2] = { dualFeeds[0][i], dualFeeds[1][i] };
-        float gains[2];
-        processSample (feeds, linked, dual, numChannels, controls, gains, state);
+    // The attack stage's power, for a run with one asymmetry.
+    if (settings.asymmetry[0] == settings.asymmetry[length - 1])
+        attackPower.update (settings.asymmetry[0], fastAttack.value, slowAttack.value);
+    else
+        attackPower = {};
 
-        for (int ch = 0; ch < numChannels; ++ch)
+    // The detectors.
+    if (linkedFrom < linkedTo)
+        runLinkedDetector (linkedFeeds, linkedFrom, linkedTo);
+
+    if (dualFrom < dualTo)
+        runDualDetectors (dualFeeds, numChannels, dualFrom, dualTo);
+
+    // Each channel's level: the linked one, the dual-mono one, or the blend
+    // while the link fades; and the key of its gain path. Fully linked, one
+    // gain path serves both channels, keyed by the louder feed (left on ties),
+    // and its gain is smoothed once, from the mean of the two previous gains.
+    const auto* feed0 = chunk.feeds[0];
+    const auto* feed1 = chunk.feeds[stereo ? 1 : 0];
+    auto gains = smoothedGain;
+
+    if (linkedFrom == 0 && linkedTo == length && dualFrom == dualTo)
+    {
+        // Fully linked for the whole run (the usual stereo case).
+        for (int i = 0; i < length; ++i)
         {
-            const auto g = gains[ch];
-            chunk.gains[ch][i] = g;
-            smallestGain[ch] = std::min (smallestGain[ch], g);
+            levels.level[0][i] = finiteInSelect (levels.linked[i], thresholdLinear, 0.0f, maximumLevel);
+            levels.key[0][i] = std::abs (feed0[i]) >= std::abs (feed1[i]) ? feed0[i] : feed1[i];
+        }
+
+        gainTargets (gainComputer, levels.level[0], levels.key[0], settings.split1, settings.split2, levels.target[0], length);
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto g = smoothGain ((gains[0] + gains[1]) * 0.5f, levels.target[0][i]);
+            gains = { g, g };
+            chunk.gains[0][i] = chunk.gains[1][i] = g;
+            smallestGain[0] = std::min (smallestGain[0], g);
+        }
+
+        smallestGain[1] = std::min (smallestGain[1], smallestGain[0]);
+        smoothedGain = gains;
+        return;
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto* feed = chunk.feeds[ch];
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto link = linkAt (i);
+            const auto fullyLinked = stereo && link >= 0.999999f;
+            const auto runLinked = stereo && link > 1.0e-6f;
+            const auto dual = levels.dual[ch][i];
+            const auto level = fullyLinked ? levels.linked[i] : (runLinked ? dual + (levels.linked[i] - dual) * link : dual);
+            levels.level[ch][i] = finiteInSelect (level, thresholdLinear, 0.0f, maximumLevel);
+            const auto louder = std::abs (feed0[i]) >= std::abs (feed1[i]) ? feed0[i] : feed1[i];
+            levels.key[ch][i] = fullyLinked ? louder : feed[i];
         }
     }
 
-    linkedState = state.linked;
-    dualStates = state.dual;
-    smoothedGain = state.gain;
+    // The gain computer.
+    for (int ch = 0; ch < numChannels; ++ch)
+        gainTargets (gainComputer, levels.level[ch], levels.key[ch], settings.split1, settings.split2, levels.target[ch], length);
+
+    // Gain smoothing, per channel or, where fully linked, once for both.
+    for (int i = 0; i < length; ++i)
+    {
+        if (stereo && linkAt (i) >= 0.999999f)
+        {
+            const auto g = smoothGain ((gains[0] + gains[1]) * 0.5f, levels.target[0][i]);
+            gains = { g, g };
+        }
+        else
+        {
+            for (int ch = 0; ch < numChannels; ++ch)
+                gains[(size_t) ch] = smoothGain (gains[(size_t) ch], levels.target[ch][i]);
+        }
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            chunk.gains[ch][i] = gains[(size_t) ch];
+            smallestGain[ch] = std::min (smallestGain[ch], gains[(size_t) ch]);
+        }
+    }
+
+    smoothedGain = gains;
 }
 } // namespace kestrel::dsp

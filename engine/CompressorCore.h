@@ -31,16 +31,6 @@ struct CoreBlockSettings
     bool dualMono = false;
 };
 
-// The ramp values the core reads per sample; the block loop owns the ramps.
-struct CoreSampleControls
-{
-    float highPassOn = 0.0f, highPassStep = 0.0f;  // sidechain high-pass blend and its per-sample increment
-    float lowPassOn = 0.0f, lowPassStep = 0.0f;    // sidechain low-pass blend and its per-sample increment
-    float link = 1.0f;                             // stereo link, 0 dual mono .. 1 linked
-    float dcThreshold = 0.0f;                      // 0..1
-    float character = 0.0f;                        // 0 Classic .. 1 Vintage
-};
-
 // Runs a filter over a run of samples in place (one block call: the filter keeps
 // its state in registers for the run).
 inline void processInPlace (juce::dsp::IIR::Filter<float>& filter, float* samples, int length) noexcept
@@ -131,30 +121,61 @@ private:
         float b0, gM, hM;
     };
 
-    struct SampleState
+    // The attack coefficient d = beta^p. For all but the shortest attack times
+    // beta stays within 10 % of c(fast): beta = c(fast) (1 + u) with 0 <= u <= 0.1,
+    // and d = c(fast)^p (1 + u)^p, the second factor by its binomial series to
+    // the fifth power (truncation error below 1e-8). Made once per run of
+    // samples with one asymmetry; elsewhere the general power is used.
+    struct AttackPower
     {
-        DetectorState linked;
-        std::array<DetectorState, 2> dual;
-        std::array<float, 2> gain;
+        bool series = false;                          // false: use the general power
+        float q = -1.0f, fast = -1.0f, slow = -1.0f;  // what it was made from
+        float ratio = 0.0f;                           // u = ratio x h
+        float scale[2] {};                            // c(fast)^p, for a key >= 0 and a negative key
+        float terms[2][5] {};                         // binomial coefficients C(p, 1) .. C(p, 5)
+
+        void update (float asymmetry, float fastPole, float slowPole) noexcept;
+        float power (float h, bool negativeKey) const noexcept;
     };
 
-    // feeds: the detector feeds (keys of the gain path); linkedFeeds and dualFeeds:
-    // the same after each detector's sidechain filters.
-    void processSample (const float* feeds, const float* linkedFeeds, const float* dualFeeds, int numChannels,
-                        const CoreSampleControls& controls, float* gains, SampleState& state) noexcept;
+    // The gain computer's settings for one block, and the gain for a level.
+    struct GainComputer
+    {
+        float thresholdDb = -10.0f, kneeWidthDb = 6.0f, inverseKneeWidth = 1.0f / 6.0f, ratioSlope = 0.75f;
+        float split1StartDb = -28.0f, split2StartDb = -16.0f;
+        float kneeStartLevel = 0.0f;  // linear level where the knee begins
+
+        float gainFor (float level, float key, float m1, float m2) const noexcept;
+    };
+
+    // The settings that follow the DC Threshold and character ramps, per sample.
+    struct SampleSettings
+    {
+        float split1[maximumRun], split2[maximumRun];  // split stage multipliers m1, m2
+        float releaseDc[maximumRun];                   // release blend aDc
+        float asymmetry[maximumRun];                   // attack asymmetry q
+    };
+
+    // The level per sample of each detector, and the gain path's inputs.
+    struct ChunkLevels
+    {
+        float linked[maximumRun], dual[2][maximumRun];
+        float level[2][maximumRun], key[2][maximumRun], target[2][maximumRun];
+    };
+
+    static void gainTargets (const GainComputer&, const float* level, const float* key, const float* m1, const float* m2,
+                             float* target, int length) noexcept;
+    void runLinkedDetector (const float* const* feeds, int from, int to) noexcept;
+    void runDualDetectors (const float* const* feeds, int numChannels, int from, int to) noexcept;
     void filterSidechain (IirFilterPair& pair, const float* feed, float* filtered, int from, int to, const CoreChunk& chunk,
                           bool highPass, bool lowPass) noexcept;
     float detectorCore (float a, float s, DetectorState& state) const noexcept;
-    float detectLinked (float left, float right, DetectorState& state) noexcept;
-    void detectDualMono (const float* feeds, int numChannels, float* levels, std::array<DetectorState, 2>& states) noexcept;
-    float envelopeStep (DetectorState& state, float f, float key, bool linkedPath) noexcept;
-    float envelopeMemoryStage (DetectorState& state, float L, float f, float key, float over) const noexcept;
+    float envelopeStep (DetectorState& state, float f, float key, bool linkedPath, float q, float aDc) const noexcept;
+    float envelopeMemoryStage (DetectorState& state, float L, float f, float key, float over, float q) const noexcept;
     float releaseFloorDrag (float f, float L, float mass, float peak) const noexcept;
-    float envelopeStage (DetectorState& state, const ReleaseSet& set, float L, float w, float key, bool init, float e, float over) const noexcept;
+    float envelopeStage (DetectorState& state, const ReleaseSet& set, float L, float w, float key, bool init, float e,
+                         float over, float aDc) const noexcept;
     float shapeReleaseTail (float L, float target, float s, float start, float t) const noexcept;
-    float levelToDb (float level) const noexcept;
-    float computeGainReduction (float levelDb, float key) const noexcept;
-    float gainFor (float level, float key) const noexcept;
     float smoothGain (float previous, float target) const noexcept;
 
     double sampleRate = 44100.0;
@@ -175,19 +196,18 @@ private:
     bool linkedFlag = true;
 
     // Per-block settings.
-    float thresholdDb = -10.0f, thresholdLinear = 0.0f;
+    float thresholdLinear = 0.0f;
     float inverseThreshold = 0.0f, overScale = 0.0f, dragScale = 0.0f, attackOverScale = 0.0f;  // reciprocals of the threshold terms
-    float ratio = 4.0f, kneeWidthDb = 6.0f;
-    float kneeStartLevel = 0.0f;  // linear level where the knee begins
-    float inverseKneeWidth = 1.0f / 6.0f, ratioSlope = 0.75f;
-    float split1StartDb = -28.0f, split2StartDb = -16.0f;
+    GainComputer gainComputer;
     float tauAttack = 0.0f, tauRelease = 0.0f, releaseBlend = 0.0f;  // seconds, seconds, k 0..1
     bool vintage = false;
 
     CachedPole attack, release, fastAttack, slowAttack, rmsPole, memoryPole, hitPole, massPole, pole12ms, pole35ms, pole10ms;
 
-    // Per-sample settings.
-    float splitMultiplier1 = 1.0f, splitMultiplier2 = 1.0f, releaseDcBlend = 1.0f, attackAsymmetry = 0.2f;
-    float lastDcThreshold = -1.0f, lastCharacter = -1.0f;  // the ramp values they were made from
+    AttackPower attackPower;
+
+    // Per-chunk work space.
+    SampleSettings settings {};
+    ChunkLevels levels {};
 };
 } // namespace kestrel::dsp

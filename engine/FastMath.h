@@ -54,15 +54,10 @@ inline float fastLog (float x) noexcept
     float m;
     std::memcpy (&m, &bits, sizeof (m));
 
-    if (m < 0.707106781186547524f)
-    {
-        --e;
-        m = m + m - 1.0f;
-    }
-    else
-    {
-        m = m - 1.0f;
-    }
+    // Written as selects, so that loops over it vectorise.
+    const auto small = m < 0.707106781186547524f;
+    e -= small ? 1 : 0;
+    m = small ? m + m - 1.0f : m - 1.0f;
 
     const auto z = m * m;
     auto y = 7.0376836292e-2f;

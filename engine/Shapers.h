@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kestrel::dsp
 {
@@ -27,6 +28,14 @@ inline float finiteIn (float x, float fallback, float lo, float hi) noexcept
         x = std::isnan (fallback) ? lo : fallback;
 
     return clampTo (x, lo, hi);
+}
+
+// finiteIn written as selects, for loops that should vectorise: the same result.
+inline float finiteInSelect (float x, float fallback, float lo, float hi) noexcept
+{
+    const auto bad = ! (std::abs (x) <= std::numeric_limits<float>::max());  // inf or NaN
+    const auto replacement = fallback == fallback ? fallback : lo;
+    return clampTo (bad ? replacement : x, lo, hi);
 }
 
 // Filter frequencies stay below 0.45 x the sample rate: a cookbook biquad at or
