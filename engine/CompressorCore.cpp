@@ -85,7 +85,9 @@ void CompressorCore::AttackPower::update (float asymmetry, float fastPole, float
     for (int k = 0; k < 2; ++k)
     {
         const auto p = exponents[k];
-        scale[k] = (float) std::pow ((double) fastPole, p);
+        const auto power = std::pow ((double) fastPole, p);
+        scale[k] = (float) power;
+        scaleMinusOne[k] = (float) (power - 1.0);
         auto c = 1.0;
 
         for (int n = 1; n <= 5; ++n)
@@ -98,14 +100,17 @@ void CompressorCore::AttackPower::update (float asymmetry, float fastPole, float
 
 forcedinline float CompressorCore::AttackPower::power (float h, bool negativeKey) const noexcept
 {
-    // 1 + C1 u + ... + C5 u^5 in Estrin's form, for a short dependency chain.
-    const auto* c = terms[negativeKey ? 1 : 0];
+    // (1 + u)^p - 1 = C1 u + ... + C5 u^5 in Estrin's form, for a short
+    // dependency chain; then c^p (1 + u)^p = 1 + ((c^p - 1) + c^p ((1 + u)^p - 1)),
+    // so that the result is rounded once, at the end.
+    const auto k = negativeKey ? 1 : 0;
+    const auto* c = terms[k];
     const auto u = h * ratio;
     const auto u2 = u * u;
-    const auto a = 1.0f + c[0] * u;
+    const auto a = c[0] * u;
     const auto b = c[1] + c[2] * u;
     const auto d = c[3] + c[4] * u;
-    return scale[negativeKey ? 1 : 0] * (a + u2 * (b + u2 * d));
+    return 1.0f + (scaleMinusOne[k] + scale[k] * (a + u2 * (b + u2 * d)));
 }
 
 void CompressorCore::DetectorState::leaveRelease() noexcept
@@ -380,7 +385,7 @@ forcedinline float CompressorCore::envelopeStep (DetectorState& st, float f, flo
             if (k > 1.0e-6f)
             {
                 const auto tau = (1.0f - k + (0.85f + 0.14999998f * clampTo (L * inverseThreshold, 0.0f, 1.0f)) * k) * tauRelease;
-                c = fastExp (-secondsPerSample / tau);
+                c = expOfNegativeSmall (secondsPerSample / tau);
             }
 
             const auto e = f + (L - f) * c;
@@ -491,13 +496,13 @@ forcedinline float CompressorCore::envelopeStage (DetectorState& st, const Relea
     // of a chain of them.
     const auto Fc = std::min (F, 1.0f / 0.3f);
     const auto rate = secondsPerSample * Fc / (tauRelease * E * A);
-    const auto c1 = fastExp (-std::min (rate / set.gM, secondsPerSample / 0.01f));
+    const auto c1 = expOfNegativeSmall (std::min (rate / set.gM, secondsPerSample / 0.01f));
 
     const auto x = D / std::max (st.releaseRef - w, 1.0e-9f);
-    const auto Lp = fastPow (clampTo (x, 0.0f, 1.0f), 0.6f);
+    const auto Lp = x >= 1.0f ? 1.0f : fastPow (std::max (x, 0.0f), 0.6f);  // the power of 1 is 1
     const auto M = 1.0f - Lp;
 
-    const auto c2 = fastExp (-std::min (rate / (C * F), secondsPerSample / 0.012f));
+    const auto c2 = expOfNegativeSmall (std::min (rate / (C * F), secondsPerSample / 0.012f));
 
     const auto lambda = 1.0f / (1.0f + fastExp (-lambdaSlope * (Lp - 0.5f)));
 
@@ -523,16 +528,26 @@ forcedinline float CompressorCore::shapeReleaseTail (float L, float target, floa
     if (g <= 1.0e-7f)
         return finiteIn (s, L, 0.0f, maximumLevel);
 
-    if (t < shoulderB)
-        s = std::max (s, target + 1.8f * tailA1 * g * fastPow (1.0f - clampTo (t / shoulderB, 0.0f, 1.0f), tailP1));
-    else if (t < shoulderB + shoulderC)
-        s = std::max (s, target + 2.2f * tailA1 * g * fastPow (1.0f - clampTo ((t - shoulderB) / shoulderC, 0.0f, 1.0f), tailP1));
-
+    // The late tail replaces s, so the shoulder matters only before it; and
+    // the shoulder's power is at most 1, so it matters only when its largest
+    // value would rise above s.
     const auto A = std::max (lateTailScale * tauRelease, 0.005f);
     const auto x = clampTo (t / std::max (A + shoulderB + shoulderC, 1.0e-4f), 0.0f, 1.0f);
 
     if (x >= 0.55f)
+    {
         s = target + 1.8f * tailA3 * g * fastPow (1.0f - clampTo ((x - 0.55f) / 0.45f, 0.0f, 1.0f), tailP3);
+    }
+    else if (t < shoulderB)
+    {
+        if (s < target + 1.8f * tailA1 * g)
+            s = std::max (s, target + 1.8f * tailA1 * g * fastPow (1.0f - clampTo (t / shoulderB, 0.0f, 1.0f), tailP1));
+    }
+    else if (t < shoulderB + shoulderC)
+    {
+        if (s < target + 2.2f * tailA1 * g)
+            s = std::max (s, target + 2.2f * tailA1 * g * fastPow (1.0f - clampTo ((t - shoulderB) / shoulderC, 0.0f, 1.0f), tailP1));
+    }
 
     const auto result = s < target ? target : (s > L ? L : s);
     return finiteIn (result, L, 0.0f, maximumLevel);

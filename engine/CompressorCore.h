@@ -131,7 +131,7 @@ private:
         bool series = false;                          // false: use the general power
         float q = -1.0f, fast = -1.0f, slow = -1.0f;  // what it was made from
         float ratio = 0.0f;                           // u = ratio x h
-        float scale[2] {};                            // c(fast)^p, for a key >= 0 and a negative key
+        float scale[2] {}, scaleMinusOne[2] {};       // c(fast)^p and c(fast)^p - 1, for a key >= 0 and a negative key
         float terms[2][5] {};                         // binomial coefficients C(p, 1) .. C(p, 5)
 
         void update (float asymmetry, float fastPole, float slowPole) noexcept;

@@ -77,6 +77,22 @@ inline float fastLog (float x) noexcept
     return m + y + 0.693359375f * fe;
 }
 
+// exp (-r) for the coefficient of a one-pole smoother with r = dt / tau. For
+// 0 <= r <= 0.03 (the release coefficients at every rate from 8 kHz up) the
+// Taylor polynomial to r^4, in Estrin's form for a short dependency chain: its
+// truncation error r^5 / 120 stays below 2.1e-10, under the rounding of a
+// float. Beyond, the general form.
+inline float expOfNegativeSmall (float r) noexcept
+{
+    if (r <= 0.03f)
+    {
+        const auto r2 = r * r;
+        return 1.0f + (r2 * ((0.5f - r * (1.0f / 6.0f)) + r2 * (1.0f / 24.0f)) - r);  // one rounding at the end
+    }
+
+    return fastExp (-r);
+}
+
 // base^exponent for base >= 0 (0 gives 0 for a positive exponent).
 inline float fastPow (float base, float exponent) noexcept
 {
