@@ -98,21 +98,6 @@ void CompressorCore::AttackPower::update (float asymmetry, float fastPole, float
     }
 }
 
-forcedinline float CompressorCore::AttackPower::power (float h, bool negativeKey) const noexcept
-{
-    // (1 + u)^p - 1 = C1 u + ... + C5 u^5 in Estrin's form, for a short
-    // dependency chain; then c^p (1 + u)^p = 1 + ((c^p - 1) + c^p ((1 + u)^p - 1)),
-    // so that the result is rounded once, at the end.
-    const auto k = negativeKey ? 1 : 0;
-    const auto* c = terms[k];
-    const auto u = h * ratio;
-    const auto u2 = u * u;
-    const auto a = c[0] * u;
-    const auto b = c[1] + c[2] * u;
-    const auto d = c[3] + c[4] * u;
-    return 1.0f + (scaleMinusOne[k] + scale[k] * (a + u2 * (b + u2 * d)));
-}
-
 void CompressorCore::DetectorState::leaveRelease() noexcept
 {
     releaseRef = 0.0f;

@@ -89,6 +89,39 @@ public:
         void update (double tauSeconds, double sampleRate) noexcept;
     };
 
+    // The attack stage's coefficient d = beta^p. For all but the shortest
+    // attack times beta stays within 10 % of c(fast): beta = c(fast) (1 + u)
+    // with 0 <= u <= 0.1, and d = c(fast)^p (1 + u)^p, the second factor by its
+    // binomial series to the fifth power (truncation error below 1e-8). Made
+    // once per run of samples with one asymmetry; where it cannot serve, the
+    // stage uses the general power.
+    struct AttackPower
+    {
+        bool series = false;                          // false: use the general power
+        float q = -1.0f, fast = -1.0f, slow = -1.0f;  // what it was made from
+        float ratio = 0.0f;                           // u = ratio x h
+        float scale[2] {}, scaleMinusOne[2] {};       // c(fast)^p and c(fast)^p - 1, for a key >= 0 and a negative key
+        float terms[2][5] {};                         // binomial coefficients C(p, 1) .. C(p, 5)
+
+        void update (float asymmetry, float fastPole, float slowPole) noexcept;
+
+        // d for the stage's h (0..1) and the sign of its key.
+        float power (float h, bool negativeKey) const noexcept
+        {
+            // (1 + u)^p - 1 = C1 u + ... + C5 u^5 in Estrin's form, for a short
+            // dependency chain; then c^p (1 + u)^p = 1 + ((c^p - 1) + c^p ((1 + u)^p - 1)),
+            // so that the result is rounded once, at the end.
+            const auto k = negativeKey ? 1 : 0;
+            const auto* c = terms[k];
+            const auto u = h * ratio;
+            const auto u2 = u * u;
+            const auto a = c[0] * u;
+            const auto b = c[1] + c[2] * u;
+            const auto d = c[3] + c[4] * u;
+            return 1.0f + (scaleMinusOne[k] + scale[k] * (a + u2 * (b + u2 * d)));
+        }
+    };
+
 private:
     struct DetectorState
     {
@@ -119,23 +152,6 @@ private:
     struct ReleaseSet
     {
         float b0, gM, hM;
-    };
-
-    // The attack coefficient d = beta^p. For all but the shortest attack times
-    // beta stays within 10 % of c(fast): beta = c(fast) (1 + u) with 0 <= u <= 0.1,
-    // and d = c(fast)^p (1 + u)^p, the second factor by its binomial series to
-    // the fifth power (truncation error below 1e-8). Made once per run of
-    // samples with one asymmetry; elsewhere the general power is used.
-    struct AttackPower
-    {
-        bool series = false;                          // false: use the general power
-        float q = -1.0f, fast = -1.0f, slow = -1.0f;  // what it was made from
-        float ratio = 0.0f;                           // u = ratio x h
-        float scale[2] {}, scaleMinusOne[2] {};       // c(fast)^p and c(fast)^p - 1, for a key >= 0 and a negative key
-        float terms[2][5] {};                         // binomial coefficients C(p, 1) .. C(p, 5)
-
-        void update (float asymmetry, float fastPole, float slowPole) noexcept;
-        float power (float h, bool negativeKey) const noexcept;
     };
 
     // The gain computer's settings for one block, and the gain for a level.

@@ -1,5 +1,6 @@
-// The inline exp, log, pow and tanh of the detector and gain code against the
-// library functions in double precision, over the ranges the signal path uses.
+// The inline exp, log, pow and tanh of the detector and gain code, the short
+// forms of the one-pole and attack coefficients, against the library functions
+// in double precision, over the ranges the signal path uses.
 // The limit that matters is 1e-4 dB (a relative 1.15e-5) on any gain computed
 // through them. A float result cannot do better than its own rounding, which
 // grows with the size of the exponent: pow through exp (y log x) carries the
@@ -7,10 +8,12 @@
 // exp and tanh stay under 5e-7, decibels under 3e-5 dB (two units in the last
 // place at -240 dB).
 
+#include "engine/CompressorCore.h"
 #include "engine/FastMath.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -51,6 +54,79 @@ TEST (FastMath, StaysWithinAFewUnitsInTheLastPlace)
 
     for (const auto& c : cases)
         EXPECT_LT (worstRelativeError (c.f, c.reference, c.from, c.to, c.logarithmic), c.bound) << c.what;
+}
+
+// The release stage's one-pole coefficients exp (-r): r = dt / tau is at most
+// 1 / (8000 x 0.01) = 0.0125 for the rates a host may use (8 to 384 kHz), where
+// the short polynomial serves; past 0.03 the general form. What matters is
+// 1 - c, so the bound is absolute: within one unit in the last place below 1.
+TEST (FastMath, OnePoleCoefficients)
+{
+    auto worst = 0.0;
+
+    for (int i = 0; i <= 400000; ++i)
+    {
+        const auto r = (float) (0.04 * i / 400000.0);
+        worst = std::max (worst, std::abs ((double) expOfNegativeSmall (r) - std::exp (-(double) r)));
+    }
+
+    EXPECT_LT (worst, 6.0e-8);
+    EXPECT_EQ (expOfNegativeSmall (0.0f), 1.0f);
+    EXPECT_LT (worstRelativeError ([] (float r) { return expOfNegativeSmall (r); }, [] (double r) { return std::exp (-r); }, 0.03, 20.0, false), 5e-7);
+}
+
+// The attack coefficient beta^p by its binomial series, against the power in
+// double precision, for every attack time, sample rate, DC Threshold and key
+// sign where the series serves; and it serves for the usual attack times.
+TEST (FastMath, AttackPowerSeries)
+{
+    const double rates[] = { 8000, 22050, 44100, 48000, 96000, 192000, 384000 };
+    const double attacksMs[] = { 0.01, 1, 3, 5, 10, 25, 50 };
+    auto worst = 0.0;
+    auto served = 0;
+
+    for (const auto rate : rates)
+    {
+        for (const auto attackMs : attacksMs)
+        {
+            for (const auto dc : { 0.0f, 0.5f, 1.0f })
+            {
+                const auto tau = std::max (std::max (attackMs * 0.001, 1e-5) / 3.8897202, 1e-6);
+                const auto fast = (float) std::exp (-1.0 / (std::max (0.18 * tau, 1e-5) * rate));
+                const auto slow = (float) std::exp (-1.0 / (std::max (3.3 * tau, 1e-5) * rate));
+                const auto q = std::clamp (0.2f + 0.2f * dc, 0.0f, 0.6f);
+
+                kestrel::dsp::CompressorCore::AttackPower power;
+                power.update (q, fast, slow);
+
+                if (attackMs >= 5 && rate >= 44100)
+                {
+                    EXPECT_TRUE (power.series) << attackMs << " ms at " << rate << " Hz";
+                }
+
+                if (! power.series)
+                    continue;
+
+                ++served;
+
+                for (int i = 0; i <= 1000; ++i)
+                {
+                    const auto h = (float) i / 1000.0f;
+                    const auto beta = (0.3 * fast + 0.7 * slow) * h + (1.0 - h) * fast;
+
+                    for (const auto negative : { false, true })
+                    {
+                        const auto p = negative ? std::max (1.0 - q, 0.35) : 1.0 + q;
+                        const auto exact = std::pow (std::clamp (beta, 1e-5, 0.99999), p);
+                        worst = std::max (worst, std::abs ((double) power.power (h, negative) - exact));
+                    }
+                }
+            }
+        }
+    }
+
+    EXPECT_GT (served, 60);
+    EXPECT_LT (worst, 1.2e-7);  // two units in the last place below 1
 }
 
 TEST (FastMath, LevelsInDecibels)
