@@ -464,19 +464,20 @@ void SignalPath::inputStage (const BlockState& b, float* const* in, float* const
         const auto* d = w.drift[ch];
         auto& f = filters[(size_t) ch];
 
+        auto bad = 0;
+
         for (int i = 0; i < length; ++i)
         {
-            auto v = in[ch][i];
-
-            if (! std::isfinite (v))
-            {
-                // Bad host input: silence it in the wet and the dry path alike.
-                v = 0.0f;
-                dryCopy[ch][i] = 0.0f;
-            }
-
-            x[i] = w.gainIn[i] * v * d[i];
+            const auto finite = std::abs (in[ch][i]) <= std::numeric_limits<float>::max();  // false for inf and NaN
+            bad |= finite ? 0 : 1;
+            x[i] = w.gainIn[i] * (finite ? in[ch][i] : 0.0f) * d[i];
         }
+
+        // Bad host input: silenced in the wet path above, and in the dry path here.
+        if (bad != 0)
+            for (int i = 0; i < length; ++i)
+                if (! std::isfinite (in[ch][i]))
+                    dryCopy[ch][i] = 0.0f;
 
         // Input transformer: two shelves, then 7 % of soft clip.
         const auto [from, to] = activeRange (w.inputTransformer, length, 1.0e-6f);
@@ -638,8 +639,15 @@ void SignalPath::outputStage (BlockState& b, int channel, float* out, int length
 
             if (first > 0.0f && clip && last > 0.0f)
             {
+                // One pass per step: each vectorises, the three in one loop do not.
                 for (int i = from; i < to; ++i)
-                    v[i] = addHarmonics (normalisedSoftClip (addHarmonics (s[i], first), gc.drive, gc.bias, gc.mix, glowFloor), last);
+                    v[i] = addHarmonics (s[i], first);
+
+                for (int i = from; i < to; ++i)
+                    v[i] = normalisedSoftClip (v[i], gc.drive, gc.bias, gc.mix, glowFloor);
+
+                for (int i = from; i < to; ++i)
+                    v[i] = addHarmonics (v[i], last);
             }
             else
             {
@@ -742,15 +750,15 @@ void SignalPath::outputStage (BlockState& b, int channel, float* out, int length
         for (int i = 0; i < length; ++i)
             s[i] *= b.characterMakeUp;
 
-    auto finite = true;
+    auto bad = 0;
 
     for (int i = 0; i < length; ++i)
     {
-        finite &= std::abs (s[i]) <= std::numeric_limits<float>::max();  // false for inf and NaN
+        bad |= std::abs (s[i]) <= std::numeric_limits<float>::max() ? 0 : 1;  // 1 for inf and NaN
         out[i] = s[i];
     }
 
-    if (! finite)
+    if (bad != 0)
     {
         // Only an overflow gets here (inputs are finite by now): silence the bad
         // samples and clear the channel's filters so that the next samples start
