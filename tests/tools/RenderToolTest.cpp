@@ -85,6 +85,13 @@ juce::String lineFor (const juce::String& listing, const juce::String& id)
     return {};
 }
 
+// Whether --list shows this current value text for the parameter (the value
+// column stands between runs of blanks).
+bool showsCurrent (const juce::String& listing, const juce::String& id, const juce::String& text)
+{
+    return lineFor (listing, id).contains ("  " + text + " ");
+}
+
 //==============================================================================
 TEST_F (RenderTool, ListsEveryParameterWithNameValueAndDefault)
 {
@@ -128,7 +135,7 @@ TEST_F (RenderTool, SetsParametersFromTheirOwnTexts)
 
     for (const auto& e : expected)
     {
-        EXPECT_TRUE (lineFor (run.output, e.id).contains (juce::String ("  ") + e.current + " "))
+        EXPECT_TRUE (showsCurrent (run.output, e.id, e.current))
             << lineFor (run.output, e.id);
     }
 }
@@ -159,7 +166,7 @@ TEST_F (RenderTool, LoadsAPresetFileBeforeTheSettings)
     };
 
     for (const auto& e : expected)
-        EXPECT_TRUE (lineFor (run.output, e.id).contains (juce::String ("  ") + e.current + " ")) << lineFor (run.output, e.id);
+        EXPECT_TRUE (showsCurrent (run.output, e.id, e.current)) << lineFor (run.output, e.id);
 }
 
 TEST_F (RenderTool, EveryFactoryPresetLoadsThroughTheHost)
@@ -184,8 +191,8 @@ TEST_F (RenderTool, EveryFactoryPresetLoadsThroughTheHost)
         const auto file = sources.getChildFile (juce::String (p.file) + ".bren");
         const auto run = render ({ "--list", "--preset", file.getFullPathName() });
         ASSERT_EQ (run.exitCode, 0) << p.file << "\n" << run.output;
-        EXPECT_TRUE (lineFor (run.output, "ratio").contains (juce::String ("  ") + p.ratio + " ")) << p.file;
-        EXPECT_TRUE (lineFor (run.output, "threshold").contains (juce::String ("  ") + p.threshold + " ")) << p.file;
+        EXPECT_TRUE (showsCurrent (run.output, "ratio", p.ratio)) << p.file;
+        EXPECT_TRUE (showsCurrent (run.output, "threshold", p.threshold)) << p.file;
     }
 
     // And one is heard: rendered through the plug-in.
@@ -255,7 +262,7 @@ TEST_F (RenderTool, StateSurvivesASaveAndRestoreThroughTheHost)
     };
 
     for (const auto& e : expected)
-        EXPECT_TRUE (lineFor (restored.output, e.id).contains (juce::String ("  ") + e.current + " "))
+        EXPECT_TRUE (showsCurrent (restored.output, e.id, e.current))
             << lineFor (restored.output, e.id);
 }
 
