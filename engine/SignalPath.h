@@ -9,6 +9,7 @@
 // prepare() runs on a host thread and allocates; process() runs on the audio
 // thread: no allocation, no lock, nothing thrown.
 
+#include "engine/ColouringChain.h"
 #include "engine/CompressorCore.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -84,48 +85,12 @@ private:
         bool isSettledAtZero() const noexcept;
     };
 
-    struct ChannelFilters
-    {
-        juce::dsp::IIR::Filter<float> inputLowShelf60, inputHighShelf10k;
-        juce::dsp::IIR::Filter<float> vintageLowPass;
-        juce::dsp::IIR::Filter<float> pushPresence;
-        juce::dsp::IIR::Filter<float> glowHighShelf9k, glowLowShelf150, glowPeak750, glowLowBoost60;
-        juce::dsp::IIR::Filter<float> outputPeak150, outputPeak750, outputHighShelf1500;
-        juce::dsp::IIR::Filter<float> dcBlocker;
-
-        template <typename Fn>
-        void forEach (Fn&& fn)
-        {
-            for (auto* f : { &inputLowShelf60, &inputHighShelf10k, &vintageLowPass, &pushPresence, &glowHighShelf9k,
-                             &glowLowShelf150, &glowPeak750, &glowLowBoost60, &outputPeak150, &outputPeak750,
-                             &outputHighShelf1500, &dcBlocker })
-                fn (*f);
-        }
-    };
-
-    // Constants of the PUSH and GLOW stages for one amount; recomputed per
-    // sample only while their ramp moves.
-    struct PushConstants
-    {
-        float makeUp = 1.0f, bias = 0.0f, drive = 1.0f, offset = 0.0f, norm = 1.0f;
-        void update (float amount) noexcept;
-    };
-
-    struct GlowConstants
-    {
-        float makeUp = 1.0f, firstHarmonic = 0.0f, lastHarmonic = 0.0f, drive = 0.85f, bias = 0.004f, mix = 0.01f;
-        void update (float amount) noexcept;
-    };
-
     // Everything one block keeps while its chunks run.
     struct BlockState
     {
         int numChannels = 2;
         bool linked = true, bypassed = false;
-        bool pushMoving = false, glowMoving = false, smashMoving = false, characterMoving = false;
-        PushConstants push;
-        GlowConstants glow;
-        float characterMakeUp = 1.0f, smashMakeUp = 1.0f;
+        ColouringChain::Controls controls;  // the arrays point into the work space
         float minimumGain[2] = { 1.0f, 1.0f };
         int countdown = 0;
     };
@@ -139,20 +104,18 @@ private:
         float inputTransformer[size], outputTransformer[size], character[size], highPassOn[size], lowPassOn[size],
               link[size], limiterOn[size], limiterRelease[size];
         float drift[2][size], feed[2][size], gain[2][size];
-        float wet[size], temp[size], temp2[size];
     };
 
     void processBypassed (int numSamples, float* gainReductionDb) noexcept;
     void fillControls (BlockState&, int start, int length) noexcept;
-    void inputStage (const BlockState&, float* const* in, float* const* dryCopy, int length) noexcept;
+    void readInput (const BlockState&, float* const* in, float* const* dryCopy, int length) noexcept;
     void compress (BlockState&, int length) noexcept;
-    void outputStage (BlockState&, int channel, float* out, int length) noexcept;
     static float limiterReleaseCoefficient (int mode, double sampleRate) noexcept;
 
     double sampleRate = 0.0;
     juce::AudioBuffer<float> dry;
     CompressorCore core;
-    std::array<ChannelFilters, 2> filters;
+    ColouringChain colouring;
     Work work;
 
     // Per-sample ramps.
@@ -162,8 +125,7 @@ private:
     // Block-interpolated ramps.
     BlockRamp inputTransformer, outputTransformer, character, highPassOn, lowPassOn, link, limiterOn, limiterRelease, mix;
 
-    // Safety limiter.
-    std::array<float, 2> limiterGain { 1.0f, 1.0f };
+    // Safety limiter mode.
     int activeLimiterMode = 0;                 // 0 Off, 1 Safe, 2 Aggro; kept until the limiter has faded out
     int releaseCoefficientMode = -1;           // the mode and rate the release coefficient was made for; -1 none
     double releaseCoefficientRate = 0.0;
