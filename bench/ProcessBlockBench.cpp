@@ -14,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -71,7 +70,6 @@ void runBlocks (benchmark::State& state, const juce::AudioBuffer<float>& signal,
     juce::AudioBuffer<float> block (2, blockSize);
     int position = 0;
     int64_t processed = 0;
-    const auto start = std::chrono::steady_clock::now();
 
     for (auto _ : state)
     {
@@ -87,11 +85,10 @@ void runBlocks (benchmark::State& state, const juce::AudioBuffer<float>& signal,
         processed += blockSize;
     }
 
-    // Per stereo frame, and how many times faster than real time one core runs.
-    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    const auto frames = (double) std::max<int64_t> (processed, 1);
-    state.counters["ns_per_frame"] = seconds * 1.0e9 / frames;
-    state.counters["realtime_x"] = frames / sampleRate / seconds;
+    // Stereo frames per second of the thread's CPU time: time the machine
+    // gave to other processes does not count.
+    state.SetItemsProcessed (processed);
+    state.counters["realtime_x"] = benchmark::Counter ((double) processed / sampleRate, benchmark::Counter::kIsRate);
 }
 
 void run (benchmark::State& state, const Case& c)
@@ -228,16 +225,13 @@ public:
 
         for (const auto& run : runs)
         {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0)
                 continue;
 
-            const auto found = run.counters.find ("ns_per_frame");
-
-            if (found == run.counters.end())
-                continue;
-
-            auto& row = rows[{ run.run_name.function_name, std::stoi (run.run_name.args) }];
-            row = row == 0.0 ? (double) found->second : std::min (row, (double) found->second);
+            const auto blockSize = std::stoi (run.run_name.args);
+            const auto nsPerFrame = run.cpu_accumulated_time * 1.0e9 / ((double) run.iterations * blockSize);
+            auto& row = rows[{ run.run_name.function_name, blockSize }];
+            row = row == 0.0 ? nsPerFrame : std::min (row, nsPerFrame);
         }
     }
 
@@ -245,7 +239,8 @@ public:
     {
         ConsoleReporter::Finalize();
         auto& out = GetOutputStream();
-        out << "\nFastest repetition of each row; ratio to the bare compressor at the same block size:\n";
+        out << "\nFastest repetition of each row (CPU time per stereo frame), and its ratio to the bare\n"
+               "compressor at the same block size:\n";
         out << "case                 block  ns/frame  x bare\n";
 
         for (const auto& [key, ns] : rows)

@@ -12,12 +12,27 @@
 // Pure functions, audio thread. Inputs: fastLog and fastPow take positive
 // finite arguments (callers clamp first); fastExp saturates below about -87.
 
+#include <juce_core/juce_core.h>  // forcedinline
+
 #include <cstdint>
 #include <cstring>
 
+// The hottest loops (the detectors and the gain computer) are built twice on
+// x86-64 with GCC or Clang: for processors with AVX2 and FMA, where the fused
+// multiply-adds shorten every polynomial and the gain computer runs eight
+// samples at a time, and for any other; the loader picks one. The two differ
+// only in rounding (a fused multiply-add rounds once), far inside the gains'
+// tolerance. Nothing that must match the framework's filters bit for bit is
+// built this way.
+#if (defined (__GNUC__) || defined (__clang__)) && defined (__x86_64__) && ! defined (_WIN32)
+ #define KESTREL_AVX2_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+#else
+ #define KESTREL_AVX2_CLONES
+#endif
+
 namespace kestrel::dsp
 {
-inline float fastExp (float x) noexcept
+forcedinline float fastExp (float x) noexcept
 {
     x = x < -87.3f ? -87.3f : (x > 88.0f ? 88.0f : x);
 
@@ -28,14 +43,14 @@ inline float fastExp (float x) noexcept
     auto r = x - fn * 0.693359375f;
     r -= fn * -2.12194440e-4f;
 
+    // The polynomial in Estrin's form: pairs of terms side by side, so that
+    // its dependency chain is three steps deep instead of six.
     const auto z = r * r;
-    auto y = 1.9875691500e-4f;
-    y = y * r + 1.3981999507e-3f;
-    y = y * r + 8.3334519073e-3f;
-    y = y * r + 4.1665795894e-2f;
-    y = y * r + 1.6666665459e-1f;
-    y = y * r + 5.0000001201e-1f;
-    y = y * z + r + 1.0f;
+    const auto z2 = z * z;
+    const auto p01 = 5.0000001201e-1f + 1.6666665459e-1f * r;
+    const auto p23 = 4.1665795894e-2f + 8.3334519073e-3f * r;
+    const auto p45 = 1.3981999507e-3f + 1.9875691500e-4f * r;
+    const auto y = (p01 + z * p23 + z2 * p45) * z + r + 1.0f;
 
     const auto bits = (uint32_t) (n + 127) << 23;
     float scale;
@@ -43,7 +58,7 @@ inline float fastExp (float x) noexcept
     return y * scale;
 }
 
-inline float fastLog (float x) noexcept
+forcedinline float fastLog (float x) noexcept
 {
     uint32_t bits;
     std::memcpy (&bits, &x, sizeof (bits));
@@ -59,16 +74,15 @@ inline float fastLog (float x) noexcept
     e -= small ? 1 : 0;
     m = small ? m + m - 1.0f : m - 1.0f;
 
+    // The polynomial in Estrin's form, as in fastExp.
     const auto z = m * m;
-    auto y = 7.0376836292e-2f;
-    y = y * m - 1.1514610310e-1f;
-    y = y * m + 1.1676998740e-1f;
-    y = y * m - 1.2420140846e-1f;
-    y = y * m + 1.4249322787e-1f;
-    y = y * m - 1.6668057665e-1f;
-    y = y * m + 2.0000714765e-1f;
-    y = y * m - 2.4999993993e-1f;
-    y = y * m + 3.3333331174e-1f;
+    const auto z2 = z * z;
+    const auto p01 = 3.3333331174e-1f - 2.4999993993e-1f * m;
+    const auto p23 = 2.0000714765e-1f - 1.6668057665e-1f * m;
+    const auto p45 = 1.4249322787e-1f - 1.2420140846e-1f * m;
+    const auto p67 = 1.1676998740e-1f - 1.1514610310e-1f * m;
+    const auto p8 = 7.0376836292e-2f;
+    auto y = (p01 + z * p23) + z2 * ((p45 + z * p67) + z2 * p8);
     y *= m * z;
 
     const auto fe = (float) e;
@@ -82,7 +96,7 @@ inline float fastLog (float x) noexcept
 // Taylor polynomial to r^4, in Estrin's form for a short dependency chain: its
 // truncation error r^5 / 120 stays below 2.1e-10, under the rounding of a
 // float. Beyond, the general form.
-inline float expOfNegativeSmall (float r) noexcept
+forcedinline float expOfNegativeSmall (float r) noexcept
 {
     if (r <= 0.03f)
     {
@@ -94,12 +108,12 @@ inline float expOfNegativeSmall (float r) noexcept
 }
 
 // base^exponent for base >= 0 (0 gives 0 for a positive exponent).
-inline float fastPow (float base, float exponent) noexcept
+forcedinline float fastPow (float base, float exponent) noexcept
 {
     return base > 0.0f ? fastExp (exponent * fastLog (base)) : 0.0f;
 }
 
-inline float fastTanh (float x) noexcept
+forcedinline float fastTanh (float x) noexcept
 {
     const auto ax = x < 0.0f ? -x : x;
 
