@@ -549,32 +549,41 @@ void ColouringChain::safetyLimiterStage (float* const* s, int numChannels, const
     if (! c.limiterActive)
         return;
 
-    for (int ch = 0; ch < numChannels; ++ch)
+    // One channel's step; the gain's recursion is short, so both channels run
+    // in one loop and their recursions overlap.
+    const auto step = [&c] (float& sample, float& gain, int i)
     {
-        auto* sc = s[ch];
-        auto lg = limiterGain[ch];
+        const auto a = std::abs (sample);
+        const auto u = a > limiterCeiling ? limiterCeiling / std::max (a, 1.0e-20f) : 1.0f;
+        const auto rc = c.limiterRelease[i];
+        gain = u >= gain ? (1.0f - rc) * u + rc * gain : u;
+        const auto l = clampTo (sample * gain, -limiterClip, limiterClip);
+        const auto o = clampTo (c.limiterOn[i], 0.0f, 1.0f);
 
+        if (o >= limiterFullyOn)
+            sample = l;
+        else if (o > activeAbove || c.limiterOnMoving)
+            sample += (l - sample) * o;
+    };
+
+    auto left = limiterGain[0], right = limiterGain[1];
+
+    if (numChannels == 2)
+    {
         for (int i = 0; i < length; ++i)
         {
-            const auto a = std::abs (sc[i]);
-            auto u = a > limiterCeiling ? limiterCeiling / std::max (a, 1.0e-20f) : 1.0f;
-            const auto rc = c.limiterRelease[i];
-
-            if (u >= lg)
-                u = (1.0f - rc) * u + rc * lg;
-
-            lg = u;
-            const auto l = clampTo (sc[i] * u, -limiterClip, limiterClip);
-            const auto o = clampTo (c.limiterOn[i], 0.0f, 1.0f);
-
-            if (o >= limiterFullyOn)
-                sc[i] = l;
-            else if (o > activeAbove || c.limiterOnMoving)
-                sc[i] += (l - sc[i]) * o;
+            step (s[0][i], left, i);
+            step (s[1][i], right, i);
         }
-
-        limiterGain[ch] = lg;
     }
+    else
+    {
+        for (int i = 0; i < length; ++i)
+            step (s[0][i], left, i);
+    }
+
+    limiterGain[0] = left;
+    limiterGain[1] = right;
 }
 
 //==============================================================================

@@ -609,8 +609,13 @@ forcedinline float CompressorCore::smoothGain (float previous, float target) con
     // computer's result is 10^(-R/20) with R in 0..60), so clamping suffices.
     const auto prev = clampTo (previous, minimumGain, 1.0f);
     const auto gT = clampTo (target, minimumGain, 1.0f);
-    const auto c = prev > gT ? attack.value : release.value;
-    return clampTo ((1.0f - c) * gT + c * prev, minimumGain, 1.0f);
+
+    // Both candidates side by side, then the choice: the same values as
+    // choosing the coefficient first, with a shorter chain from one gain to the next.
+    const auto ca = attack.value, cr = release.value;
+    const auto falling = (1.0f - ca) * gT + ca * prev;
+    const auto rising = (1.0f - cr) * gT + cr * prev;
+    return clampTo (prev > gT ? falling : rising, minimumGain, 1.0f);
 }
 
 //==============================================================================

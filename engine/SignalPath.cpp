@@ -299,14 +299,26 @@ void SignalPath::fillControls (BlockState& b, int start, int length) noexcept
 {
     auto& w = work;
 
-    // Settled ramps (the usual case) give one value for the whole chunk.
-    const auto fill = [length] (Ramp& ramp, float* values)
+    // Settled ramps (the usual case) give one value for the whole chunk; an
+    // array that already holds it throughout, from an earlier chunk, stays.
+    auto cached = std::begin (w.constant);
+
+    const auto fill = [length, &cached] (Ramp& ramp, float* values)
     {
+        auto& constant = *cached++;
+
         if (ramp.isSmoothing())
+        {
             for (int i = 0; i < length; ++i)
                 values[i] = ramp.getNextValue();
-        else
-            std::fill (values, values + length, ramp.getTargetValue());
+
+            constant = std::numeric_limits<float>::quiet_NaN();
+        }
+        else if (! (constant == ramp.getTargetValue()))
+        {
+            constant = ramp.getTargetValue();
+            std::fill (values, values + Work::size, constant);
+        }
     };
 
     fill (inputGain, w.gainIn);
@@ -338,13 +350,22 @@ void SignalPath::fillControls (BlockState& b, int start, int length) noexcept
             w.drift[1][i] = drift[1].getNextValue();
     }
 
-    const auto interpolate = [start, length] (const BlockRamp& ramp, float* values)
+    const auto interpolate = [start, length, &cached] (const BlockRamp& ramp, float* values)
     {
+        auto& constant = *cached++;
+
         if (ramp.isMoving())
+        {
             for (int i = 0; i < length; ++i)
                 values[i] = ramp.at (start + i);
-        else
-            std::fill (values, values + length, ramp.value);
+
+            constant = std::numeric_limits<float>::quiet_NaN();
+        }
+        else if (! (constant == ramp.value))
+        {
+            constant = ramp.value;
+            std::fill (values, values + Work::size, constant);
+        }
     };
 
     interpolate (inputTransformer, w.inputTransformer);

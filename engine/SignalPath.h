@@ -15,7 +15,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 
 namespace kestrel::dsp
@@ -104,6 +106,12 @@ private:
         float inputTransformer[size], outputTransformer[size], character[size], highPassOn[size], lowPassOn[size],
               link[size], limiterOn[size], limiterRelease[size];
         float drift[2][size], feed[2][size], gain[2][size];
+
+        // The value each of the fourteen control arrays above (gainIn to
+        // limiterRelease, in order) holds throughout, or NaN when it varies.
+        float constant[14];
+
+        Work() { std::fill (std::begin (constant), std::end (constant), std::numeric_limits<float>::quiet_NaN()); }
     };
 
     void processBypassed (int numSamples, float* gainReductionDb) noexcept;
