@@ -116,10 +116,25 @@ void ColouringChain::prepare (double sampleRate)
 
 void ColouringChain::beginBlock (float pushValue, float glowValue, float characterValue, float smashValue) noexcept
 {
-    push.update (pushValue);
-    glow.update (glowValue);
-    characterMakeUp = makeUpFor (characterValue);
-    smashMakeUp = makeUpFor (smashValue);
+    // Recomputed only when a value differs from the last block's (NaN at first).
+    const auto changed = [] (float& last, float value)
+    {
+        const auto differs = ! (last == value);
+        last = value;
+        return differs;
+    };
+
+    if (changed (constantsFor.push, pushValue))
+        push.update (pushValue);
+
+    if (changed (constantsFor.glow, glowValue))
+        glow.update (glowValue);
+
+    if (changed (constantsFor.character, characterValue))
+        characterMakeUp = makeUpFor (characterValue);
+
+    if (changed (constantsFor.smash, smashValue))
+        smashMakeUp = makeUpFor (smashValue);
 }
 
 void ColouringChain::processInput (float* const* x, int numChannels, const Controls& c, int length) noexcept
@@ -554,7 +569,11 @@ void ColouringChain::safetyLimiterStage (float* const* s, int numChannels, const
     const auto step = [&c] (float& sample, float& gain, int i)
     {
         const auto a = std::abs (sample);
-        const auto u = a > limiterCeiling ? limiterCeiling / std::max (a, 1.0e-20f) : 1.0f;
+        auto u = 1.0f;
+
+        if (a > limiterCeiling)  // rare: a branch, not a division on every sample
+            u = limiterCeiling / std::max (a, 1.0e-20f);
+
         const auto rc = c.limiterRelease[i];
         gain = u >= gain ? (1.0f - rc) * u + rc * gain : u;
         const auto l = clampTo (sample * gain, -limiterClip, limiterClip);

@@ -13,6 +13,8 @@
 
 #include "engine/Biquad.h"
 
+#include <limits>
+
 namespace kestrel::dsp
 {
 class ColouringChain
@@ -118,6 +120,14 @@ private:
     PushConstants push;
     GlowConstants glow;
     float characterMakeUp = 1.0f, smashMakeUp = 1.0f;
+
+    struct RampValues
+    {
+        float push, glow, character, smash;
+    };
+
+    RampValues constantsFor { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN() };
 
     float limiterGain[2] { 1.0f, 1.0f };
 

@@ -160,7 +160,9 @@ void CompressorCore::prepare (double newSampleRate, float sidechainHpf, bool lin
 
     linkedFlag = linked;
 
-    // Invalidate the cache: a new rate gives new coefficients even for equal taus.
+    // Invalidate the caches: a new rate gives new coefficients even for equal taus.
+    derivedFor.reset();
+
     for (auto* pole : { &attack, &release, &fastAttack, &slowAttack, &rmsPole, &memoryPole, &hitPole, &massPole,
                         &pole12ms, &pole35ms, &pole10ms })
         *pole = {};
@@ -176,7 +178,13 @@ void CompressorCore::resetDetectors() noexcept
 }
 
 //==============================================================================
-void CompressorCore::beginBlock (const CoreBlockSettings& s, int numChannels) noexcept
+bool CompressorCore::sameDerivedSettings (const CoreBlockSettings& a, const CoreBlockSettings& b) noexcept
+{
+    return a.thresholdDb == b.thresholdDb && a.ratioIndex == b.ratioIndex && a.kneeType == b.kneeType
+        && a.attackMs == b.attackMs && a.releaseMs == b.releaseMs && a.vintage == b.vintage;
+}
+
+void CompressorCore::deriveSettings (const CoreBlockSettings& s) noexcept
 {
     const auto thresholdDb = s.thresholdDb;
     const auto t = thresholdDb > -100.0f ? std::pow (10.0f, thresholdDb * 0.05f) : 0.0f;
@@ -215,6 +223,17 @@ void CompressorCore::beginBlock (const CoreBlockSettings& s, int numChannels) no
     pole12ms.update (0.012, sampleRate);
     pole35ms.update (0.035, sampleRate);
     pole10ms.update (0.01, sampleRate);
+}
+
+void CompressorCore::beginBlock (const CoreBlockSettings& s, int numChannels) noexcept
+{
+    // The derived settings change only with their parameters (and the rate,
+    // which prepare() forgets them for).
+    if (! derivedFor.has_value() || ! sameDerivedSettings (*derivedFor, s))
+    {
+        deriveSettings (s);
+        derivedFor = s;
+    }
 
     // Sidechain high-pass: copy a bank entry into the shared coefficients (six
     // floats into existing storage). Off keeps the coefficients; only the blend

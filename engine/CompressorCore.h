@@ -17,6 +17,7 @@
 
 #include <array>
 #include <limits>
+#include <optional>
 
 namespace kestrel::dsp
 {
@@ -187,6 +188,8 @@ private:
         float level[2][maximumRun], key[2][maximumRun], target[2][maximumRun];
     };
 
+    static bool sameDerivedSettings (const CoreBlockSettings&, const CoreBlockSettings&) noexcept;
+    void deriveSettings (const CoreBlockSettings&) noexcept;
     static void gainTargets (const GainComputer&, const float* level, const float* key, const float* m1, const float* m2,
                              float* target, int length) noexcept;
     template <bool linked, bool dual>
@@ -219,7 +222,8 @@ private:
     std::array<float, 2> smoothedGain { 1.0f, 1.0f };
     bool linkedFlag = true;
 
-    // Per-block settings.
+    // Per-block settings, derived from the parameters they were last derived for.
+    std::optional<CoreBlockSettings> derivedFor;
     float thresholdLinear = 0.0f;
     float inverseThreshold = 0.0f, overScale = 0.0f, dragScale = 0.0f, attackOverScale = 0.0f;  // reciprocals of the threshold terms
     GainComputer gainComputer;

@@ -28,13 +28,13 @@ struct RampTargets
     float inputTransformer, outputTransformer, character, highPassOn, lowPassOn, limiterOn, mix;
 };
 
-RampTargets rampTargets (const BlockParameters& p) noexcept
+RampTargets rampTargets (const BlockParameters& p, const SignalPath::PowerTargets& powers) noexcept
 {
     RampTargets t;
-    t.inputGain = decibelsToGainFloor (p.inputGainDb);
-    t.outputGain = decibelsToGainFloor (p.outputGainDb);
+    t.inputGain = powers.inputGain;
+    t.outputGain = powers.outputGain;
     t.push = clampTo (p.evenSaturation / 100.0f, 0.0f, 1.0f);
-    t.glow = glowCurve (p.oddSaturation / 100.0f);
+    t.glow = powers.glow;
     t.smash = juce::jlimit (0, 7, (int) p.ratioIndex) == 7 ? 1.0f : 0.0f;
     t.dcThreshold = clampTo (p.releaseShape, 0.0f, 1.0f);
     t.inputTransformer = p.inputTransformer > 0.5f ? 1.0f : 0.0f;
@@ -50,6 +50,27 @@ RampTargets rampTargets (const BlockParameters& p) noexcept
 } // namespace
 
 //==============================================================================
+void SignalPath::PowerTargets::update (const BlockParameters& p) noexcept
+{
+    if (! (p.inputGainDb == inputGainDb))
+    {
+        inputGainDb = p.inputGainDb;
+        inputGain = decibelsToGainFloor (p.inputGainDb);
+    }
+
+    if (! (p.outputGainDb == outputGainDb))
+    {
+        outputGainDb = p.outputGainDb;
+        outputGain = decibelsToGainFloor (p.outputGainDb);
+    }
+
+    if (! (p.oddSaturation == oddSaturation))
+    {
+        oddSaturation = p.oddSaturation;
+        glow = glowCurve (p.oddSaturation / 100.0f);
+    }
+}
+
 void SignalPath::BlockRamp::reset (int steps, float initial) noexcept
 {
     ramp.reset (steps);
@@ -106,7 +127,8 @@ void SignalPath::prepare (double newSampleRate, int blockSize, int numChannels, 
     const auto slowSteps = (int) std::floor (newSampleRate * slowRampSeconds);
     const auto resetRamp = [] (Ramp& r, int n, float v) { r.reset (n); r.setCurrentAndTargetValue (v); };
     const auto limiterMode = juce::jlimit (0, 2, (int) p.limiterMode);
-    const auto t = rampTargets (p);
+    powerTargets.update (p);
+    const auto t = rampTargets (p, powerTargets);
 
     resetRamp (inputGain, steps, t.inputGain);
     resetRamp (outputGain, steps, t.outputGain);
@@ -158,7 +180,8 @@ void SignalPath::process (juce::AudioBuffer<float>& buffer, const BlockParameter
     const auto vintage = p.character > 0.5f;
     const auto linked = p.dualMono <= 0.5f && numChannels == 2;
 
-    const auto t = rampTargets (p);
+    powerTargets.update (p);
+    const auto t = rampTargets (p, powerTargets);
     inputGain.setTargetValue (t.inputGain);
     outputGain.setTargetValue (t.outputGain);
     inputTransformer.ramp.setTargetValue (t.inputTransformer);
@@ -328,9 +351,12 @@ void SignalPath::fillControls (BlockState& b, int start, int length) noexcept
     fill (smash, w.smash);
     fill (dcThreshold, w.dcThreshold);
 
-    for (int i = 0; i < length; ++i)
+    // Drift: a new random target every 50 ms, the same for both channels when
+    // linked; between two draws each drift ramp runs as a plain loop.
+    for (int i = 0; i < length;)
     {
-        // Drift: a new random target every 50 ms, the same for both channels when linked.
+        auto end = length;
+
         if (! b.bypassed)
         {
             if (b.countdown < 1)
@@ -341,13 +367,23 @@ void SignalPath::fillControls (BlockState& b, int start, int length) noexcept
                 b.countdown = driftHoldSamples;
             }
 
-            --b.countdown;
+            end = std::min (length, i + b.countdown);
+            b.countdown -= end - i;
         }
 
-        w.drift[0][i] = drift[0].getNextValue();
+        for (int ch = 0; ch < b.numChannels; ++ch)
+        {
+            auto& ramp = drift[(size_t) ch];
+            auto* values = w.drift[ch];
 
-        if (b.numChannels == 2)
-            w.drift[1][i] = drift[1].getNextValue();
+            if (ramp.isSmoothing())
+                for (int k = i; k < end; ++k)
+                    values[k] = ramp.getNextValue();
+            else
+                std::fill (values + i, values + end, ramp.getTargetValue());
+        }
+
+        i = end;
     }
 
     const auto interpolate = [start, length, &cached] (const BlockRamp& ramp, float* values)

@@ -67,6 +67,17 @@ public:
     // it from the same sequence, so renders repeat exactly.
     void setDriftSeed (juce::int64 seed);
 
+    // The ramp targets that take a power, kept with the parameter values they
+    // were computed from, so that an unchanged parameter costs a comparison.
+    struct PowerTargets
+    {
+        float inputGainDb = std::numeric_limits<float>::quiet_NaN(), inputGain = 1.0f;
+        float outputGainDb = std::numeric_limits<float>::quiet_NaN(), outputGain = 1.0f;
+        float oddSaturation = std::numeric_limits<float>::quiet_NaN(), glow = 0.0f;
+
+        void update (const BlockParameters&) noexcept;
+    };
+
 private:
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
@@ -125,6 +136,8 @@ private:
     CompressorCore core;
     ColouringChain colouring;
     Work work;
+
+    PowerTargets powerTargets;
 
     // Per-sample ramps.
     Ramp inputGain, outputGain, push, glow, smash, dcThreshold;
