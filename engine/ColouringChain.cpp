@@ -58,7 +58,7 @@ float makeUpFor (float amount) noexcept
 } // namespace
 
 //==============================================================================
-void ColouringChain::prepare (double sampleRate)
+ColouringChain::Coefficients ColouringChain::makeCoefficients (double sampleRate)
 {
     using Maker = juce::dsp::IIR::Coefficients<float>;
     const auto hz = [sampleRate] (float f) { return belowNyquist (f, sampleRate); };
@@ -81,7 +81,7 @@ void ColouringChain::prepare (double sampleRate)
     constexpr Shape outputHighShelf { 1500.0f, 0.5f, 0.075f };  // +1.5 dB
     constexpr float dcBlockerHz = 15.0f, dcBlockerQ = 0.707f;
 
-    auto& c = coefficients;
+    Coefficients c;
     c.inputLowShelf = lowShelf (inputLowShelf);
     c.inputHighShelf = highShelf (inputHighShelf);
     // The Vintage low-pass is made as a plain coefficient array, then wrapped.
@@ -95,7 +95,13 @@ void ColouringChain::prepare (double sampleRate)
     c.outputPeak750 = peak (outputPeak750);
     c.outputHighShelf = highShelf (outputHighShelf);
     c.dcBlocker = make (Maker::makeHighPass (sampleRate, hz (dcBlockerHz), dcBlockerQ));
+    return c;
+}
 
+void ColouringChain::prepare (double sampleRate)
+{
+    coefficients = makeCoefficients (sampleRate);
+    const auto& c = coefficients;
     auto& f = filters;
     f.inputLowShelf.setCoefficients (c.inputLowShelf);
     f.inputHighShelf.setCoefficients (c.inputHighShelf);

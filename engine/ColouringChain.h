@@ -39,6 +39,20 @@ public:
         bool limiterActive = false;  // a limiter mode is set, or it is still fading out
     };
 
+    // One coefficient set per role, shared by both channels.
+    struct Coefficients
+    {
+        BiquadCoefficients inputLowShelf, inputHighShelf;
+        BiquadCoefficients vintageLowPass, pushPresence;
+        BiquadCoefficients glowHighShelf, glowLowShelf, glowPeak750, glowLowBoost;
+        BiquadCoefficients outputPeak150, outputPeak750, outputHighShelf;
+        BiquadCoefficients dcBlocker;
+    };
+
+    // Host thread: every role's coefficients for a rate (allocates while the
+    // framework makes them).
+    static Coefficients makeCoefficients (double sampleRate);
+
     // Host thread: builds every filter's coefficients for the rate, clears all state.
     void prepare (double sampleRate);
 
@@ -85,16 +99,6 @@ private:
     void safetyLimiterStage (float* const* s, int numChannels, const Controls&, int length) noexcept;
     void characterMakeUpStage (float* const* s, int numChannels, const Controls&, int length) noexcept;
     void keepFinite (float* const* s, int numChannels, int length) noexcept;
-
-    // One coefficient set per role, shared by both channels.
-    struct Coefficients
-    {
-        BiquadCoefficients inputLowShelf, inputHighShelf;
-        BiquadCoefficients vintageLowPass, pushPresence;
-        BiquadCoefficients glowHighShelf, glowLowShelf, glowPeak750, glowLowBoost;
-        BiquadCoefficients outputPeak150, outputPeak750, outputHighShelf;
-        BiquadCoefficients dcBlocker;
-    };
 
     struct Filters
     {

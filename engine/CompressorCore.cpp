@@ -117,6 +117,32 @@ void CompressorCore::DetectorState::leaveRelease() noexcept
 }
 
 //==============================================================================
+std::array<BiquadCoefficients, CompressorCore::numHighPassEntries> CompressorCore::makeHighPassBank (double sampleRate)
+{
+    // The framework's high-pass design for each entry, normalised as its
+    // coefficient objects store it.
+    using Maker = juce::dsp::IIR::ArrayCoefficients<float>;
+    juce::dsp::IIR::Coefficients<float>::Ptr made = new juce::dsp::IIR::Coefficients<float>();
+    std::array<BiquadCoefficients, numHighPassEntries> bank;
+
+    for (int i = 0; i < numHighPassEntries; ++i)
+    {
+        const auto hz = i == 0 ? 10.0f : (float) (i + 9);
+        *made = Maker::makeHighPass (sampleRate, belowNyquist (hz, sampleRate), sidechainHighPassQ);
+        bank[(size_t) i] = BiquadCoefficients::from (*made);
+    }
+
+    return bank;
+}
+
+BiquadCoefficients CompressorCore::makeLowPass (double sampleRate)
+{
+    using Maker = juce::dsp::IIR::ArrayCoefficients<float>;
+    const juce::dsp::IIR::Coefficients<float>::Ptr made
+        = new juce::dsp::IIR::Coefficients<float> (Maker::makeLowPass (sampleRate, belowNyquist (sidechainLowPassHz, sampleRate), sidechainLowPassQ));
+    return BiquadCoefficients::from (*made);
+}
+
 void CompressorCore::prepare (double newSampleRate, float sidechainHpf, bool linked)
 {
     sampleRate = newSampleRate;
@@ -131,24 +157,11 @@ void CompressorCore::prepare (double newSampleRate, float sidechainHpf, bool lin
     linkedState = {};
     smoothedGain = { 1.0f, 1.0f };
 
-    // The bank: the framework's high-pass design for each entry, normalised
-    // as its coefficient objects store it.
-    using Maker = juce::dsp::IIR::ArrayCoefficients<float>;
-    juce::dsp::IIR::Coefficients<float>::Ptr made = new juce::dsp::IIR::Coefficients<float>();
-
-    for (int i = 0; i < numHighPassEntries; ++i)
-    {
-        const auto hz = i == 0 ? 10.0f : (float) (i + 9);
-        *made = Maker::makeHighPass (newSampleRate, belowNyquist (hz, newSampleRate), sidechainHighPassQ);
-        highPassBank[(size_t) i] = BiquadCoefficients::from (*made);
-    }
-
+    highPassBank = makeHighPassBank (newSampleRate);
     const auto index = juce::jlimit (0, numHighPassEntries - 1, (int) std::lround (sidechainHpf));
     highPassCoefficients = highPassBank[(size_t) index];
     lastHighPassHz = index >= 1 ? (float) (index + 9) : 10.0f;
-
-    *made = Maker::makeLowPass (newSampleRate, belowNyquist (sidechainLowPassHz, newSampleRate), sidechainLowPassQ);
-    lowPassCoefficients = BiquadCoefficients::from (*made);
+    lowPassCoefficients = makeLowPass (newSampleRate);
 
     for (auto* pair : { &linkedPair, &dualPair })
     {

@@ -56,6 +56,11 @@ public:
     static constexpr int numHighPassEntries = 242;
     static constexpr int maximumRun = 64;
 
+    // Host thread: the sidechain filters' coefficient sets for a rate: the
+    // high-pass bank (entry i: 10 Hz for i = 0, else i + 9 Hz) and the low-pass.
+    static std::array<BiquadCoefficients, numHighPassEntries> makeHighPassBank (double sampleRate);
+    static BiquadCoefficients makeLowPass (double sampleRate);
+
     // Host thread. Builds every coefficient set for the rate, resets all state.
     void prepare (double sampleRate, float sidechainHpf, bool linked);
 
