@@ -10,7 +10,7 @@
 // end gives every row as a ratio to the bare compressor at the same block size,
 // from the same run (repetitions interleaved, the fastest of each row).
 
-#include "engine/KestrelAudioProcessor.h"
+#include "processor/KestrelAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 

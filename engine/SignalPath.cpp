@@ -35,7 +35,7 @@ RampTargets rampTargets (const BlockParameters& p, const SignalPath::PowerTarget
     t.outputGain = powers.outputGain;
     t.push = clampTo (p.evenSaturation / 100.0f, 0.0f, 1.0f);
     t.glow = powers.glow;
-    t.smash = juce::jlimit (0, 7, (int) p.ratioIndex) == 7 ? 1.0f : 0.0f;
+    t.smash = juce::jlimit (0, params::numRatioChoices - 1, (int) p.ratioIndex) == params::smashRatioIndex ? 1.0f : 0.0f;
     t.dcThreshold = clampTo (p.releaseShape, 0.0f, 1.0f);
     t.inputTransformer = p.inputTransformer > 0.5f ? 1.0f : 0.0f;
     t.outputTransformer = p.outputTransformer > 0.5f ? 1.0f : 0.0f;
