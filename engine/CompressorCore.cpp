@@ -38,14 +38,17 @@ constexpr float overshoot = 0.03f, overshootDepth = 0.28f;            // 0.28 = 
 constexpr float classicReleaseRefBlend = 0.45f;
 constexpr float lambdaSlope = 19.11828f;                              // 22 - 0.79 x 21.85 / 5.99
 
-// The release stage's blend between its two time constants, for Lp in 0..1.
-float releaseBlendLambda (float Lp) noexcept
+// The release stage's blend between its two time constants, a logistic curve
+// of Lp in 0..1: exact at the ends, by cubic pieces in between.
+double releaseBlendLambda (double Lp) noexcept
 {
-    return 1.0f / (1.0f + fastExp (-lambdaSlope * (Lp - 0.5f)));
+    return 1.0 / (1.0 + std::exp (-(double) lambdaSlope * (Lp - 0.5)));
 }
 
-const float lambdaAtZero = releaseBlendLambda (0.0f);
-const float lambdaAtOne = releaseBlendLambda (1.0f);
+const float lambdaAtZero = (float) releaseBlendLambda (0.0);
+const float lambdaAtOne = (float) releaseBlendLambda (1.0);
+const CubicPieces<64> releaseBlendPieces { releaseBlendLambda,
+                                           [] (double Lp) { const auto l = releaseBlendLambda (Lp); return (double) lambdaSlope * l * (1.0 - l); } };
 
 // Release tail: shoulder and late-tail shapes, times in seconds.
 constexpr float tailA1 = 0.95f / 11.95f;
@@ -554,8 +557,8 @@ forcedinline float CompressorCore::envelopeStage (DetectorState& st, const Relea
     }
     else
     {
-        Lp = fastPow (x, 0.6f);
-        lambda = releaseBlendLambda (Lp);
+        Lp = fastPowPointSix (x);
+        lambda = releaseBlendPieces (Lp);
     }
 
     const auto M = 1.0f - Lp;

@@ -14,6 +14,8 @@
 
 #include <juce_core/juce_core.h>  // forcedinline
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -130,6 +132,80 @@ forcedinline float fastTanh (float x) noexcept
     y = y * z + 1.33314422036e-1f;
     y = y * z - 3.33332819422e-1f;
     return y * z * x + x;
+}
+
+// A smooth function on 0..1 as N cubic pieces that meet with the function's
+// value and slope at every joint, made once in double precision. For the
+// functions below the pieces are within a few 1e-9 of the function, under the
+// rounding of a float; evaluating one costs a table read and two steps of
+// multiply-adds, where exp and log cost ten.
+template <size_t N>
+class CubicPieces
+{
+public:
+    template <typename Function, typename Slope>
+    CubicPieces (Function f, Slope slope)
+    {
+        for (size_t k = 0; k < N; ++k)
+        {
+            const auto h = 1.0 / (double) N, a = (double) k * h;
+            const auto y0 = f (a), y1 = f (a + h), d0 = slope (a) * h, d1 = slope (a + h) * h;
+            pieces[k][0] = (float) y0;
+            pieces[k][1] = (float) d0;
+            pieces[k][2] = (float) (3.0 * (y1 - y0) - 2.0 * d0 - d1);
+            pieces[k][3] = (float) (2.0 * (y0 - y1) + d0 + d1);
+        }
+    }
+
+    // x in 0..1.
+    forcedinline float operator() (float x) const noexcept
+    {
+        constexpr auto last = (int) N - 1;
+        const auto scaled = x * (float) N;
+        auto k = (int) scaled;
+        k = k < 0 ? 0 : (k > last ? last : k);
+        const auto t = scaled - (float) k;
+        const auto* c = pieces[(size_t) k];
+        return (c[0] + c[1] * t) + (t * t) * (c[2] + c[3] * t);
+    }
+
+private:
+    float pieces[N][4];
+};
+
+namespace detail
+{
+// m^0.6 for m in 1..2, as a function of m - 1; and 2^(0.6 e) for e = 0 down to -126.
+inline const CubicPieces<32> mantissaPowPointSix { [] (double u) { return std::pow (1.0 + u, 0.6); },
+                                                   [] (double u) { return 0.6 * std::pow (1.0 + u, -0.4); } };
+
+inline const std::array<float, 127> octavePowPointSix = []
+{
+    std::array<float, 127> scale {};
+
+    for (int e = 0; e < 127; ++e)
+        scale[(size_t) e] = (float) std::pow (2.0, -0.6 * e);
+
+    return scale;
+}();
+} // namespace detail
+
+// x^0.6 for 0 < x < 1: x = m 2^e, so x^0.6 = m^0.6 2^(0.6 e), the first by its
+// cubic pieces, the second from a table; within 3e-7 of the power (the
+// general fastPow: 2e-6).
+forcedinline float fastPowPointSix (float x) noexcept
+{
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    const auto exponent = (int) ((bits >> 23) & 0xff);
+
+    if (exponent == 0)  // below the normal range (only where denormals are not flushed)
+        return fastPow (x, 0.6f);
+
+    bits = (bits & 0x007fffffu) | 0x3f800000u;
+    float m;
+    std::memcpy (&m, &bits, sizeof (m));
+    return detail::mantissaPowPointSix (m - 1.0f) * detail::octavePowPointSix[(size_t) (127 - exponent)];
 }
 
 // 20 log10 (x) and 10^(dB / 20) through the natural forms.
