@@ -1,5 +1,6 @@
 #include "engine/ColouringChain.h"
 
+#include "engine/FastMath.h"
 #include "engine/Shapers.h"
 
 #include <cmath>
@@ -261,20 +262,22 @@ void ColouringChain::smashStage (float* const* s, const float* const* gains, int
         std::fill (makeUp + from, makeUp + to, smashMakeUp);
 
     for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto* sc = s[ch];
-        const auto* gain = gains[ch];
+        smashShaping (s[ch], gains[ch], makeUp, c.smash, from, to);
+}
 
-        for (int i = from; i < to; ++i)
-        {
-            const auto x = sc[i];
-            const auto S = clampTo ((1.0f - clampTo (gain[i], 0.0f, 1.0f)) * smashReductionScale, 0.0f, 1.0f);
-            const auto k = smashDriveBase + smashDriveDepth * S;
-            const auto bias = smashBiasBase + smashBiasDepth * S;
-            const auto y = smashShaper ((bias + x) * k) - smashShaper (bias * k);
-            const auto shaped = x + ((x + (y - x) * S) * makeUp[i] - x) * c.smash[i];
-            sc[i] = S > activeAbove ? shaped : x;  // no reduction, no SMASH
-        }
+// One channel's run: a plain loop, built for AVX2 too (no filter here).
+KESTREL_AVX2_CLONES void ColouringChain::smashShaping (float* s, const float* gain, const float* makeUp, const float* amount, int from,
+                                                       int to) noexcept
+{
+    for (int i = from; i < to; ++i)
+    {
+        const auto x = s[i];
+        const auto S = clampTo ((1.0f - clampTo (gain[i], 0.0f, 1.0f)) * smashReductionScale, 0.0f, 1.0f);
+        const auto k = smashDriveBase + smashDriveDepth * S;
+        const auto bias = smashBiasBase + smashBiasDepth * S;
+        const auto y = smashShaper ((bias + x) * k) - smashShaper (bias * k);
+        const auto shaped = x + ((x + (y - x) * S) * makeUp[i] - x) * amount[i];
+        s[i] = S > activeAbove ? shaped : x;  // no reduction, no SMASH
     }
 }
 
@@ -337,6 +340,22 @@ void ColouringChain::PushConstants::update (float amount) noexcept
     norm = 1.0f / std::max ((1.0f - offset * offset) * drive, pushFloor);
 }
 
+// One sample: x the stage's input, V its presence-lifted copy, P the amount.
+forcedinline float ColouringChain::pushSaturate (float x, float V, float P, const PushConstants& pc) noexcept
+{
+    const auto u = softClipPade (V * pc.drive);
+    const auto e = (softClipPade ((V + pc.bias) * pc.drive) - pc.offset) * pc.norm;
+    return x + ((u + (e - u) * pushEvenShare * P) * pc.makeUp - x) * P;
+}
+
+// PUSH with its constants fixed: a plain loop, built for AVX2 too (no filter here).
+KESTREL_AVX2_CLONES void ColouringChain::pushSaturation (float* s, const float* v, const float* amount, int from, int to,
+                                                         PushConstants pc) noexcept
+{
+    for (int i = from; i < to; ++i)
+        s[i] = pushSaturate (s[i], v[i], amount[i], pc);
+}
+
 void ColouringChain::pushStage (float* const* s, int numChannels, const Controls& c, int length) noexcept
 {
     const auto [from, to] = activeRange (c.push, length);
@@ -348,13 +367,6 @@ void ColouringChain::pushStage (float* const* s, int numChannels, const Controls
         std::copy (s[ch] + from, s[ch] + to, filtered[ch] + from);
 
     filters.pushPresence.process (filtered[0], filtered[numChannels - 1], from, to);
-
-    const auto saturate = [] (float x, float V, float P, const PushConstants& pc)
-    {
-        const auto u = softClipPade (V * pc.drive);
-        const auto e = (softClipPade ((V + pc.bias) * pc.drive) - pc.offset) * pc.norm;
-        return x + ((u + (e - u) * pushEvenShare * P) * pc.makeUp - x) * P;
-    };
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
@@ -370,15 +382,12 @@ void ColouringChain::pushStage (float* const* s, int numChannels, const Controls
             for (int i = from; i < to; ++i)
             {
                 pc.update (c.push[i]);
-                sc[i] = saturate (sc[i], v[i], c.push[i], pc);
+                sc[i] = pushSaturate (sc[i], v[i], c.push[i], pc);
             }
         }
         else
         {
-            const auto pc = push;
-
-            for (int i = from; i < to; ++i)
-                sc[i] = saturate (sc[i], v[i], c.push[i], pc);
+            pushSaturation (sc, v, c.push, from, to, push);
         }
     }
 }
@@ -410,6 +419,23 @@ void ColouringChain::GlowConstants::update (float amount) noexcept
     drive = clampTo (glowDriveBase + glowDriveDepth * e * w, 0.05f, 3.0f);
     bias = clampTo (glowBiasBase + glowBiasDepth * e * w, -glowBiasLimit, glowBiasLimit);
     mix = clampTo (glowMixBase + glowMixDepth * e * w, 0.0f, glowMixLimit);
+}
+
+// GLOW's saturation with every amount fixed, one pass per step: each
+// vectorises, the three in one loop do not. Built for AVX2 too, where it runs
+// eight samples at a time (it holds no filter, so nothing here must match the
+// framework's filters bit for bit).
+KESTREL_AVX2_CLONES void ColouringChain::glowSaturation (const float* s, float* v, int from, int to, float first, float last,
+                                                         float drive, float bias, float mix) noexcept
+{
+    for (int i = from; i < to; ++i)
+        v[i] = addHarmonics (s[i], first);
+
+    for (int i = from; i < to; ++i)
+        v[i] = normalisedSoftClip (v[i], drive, bias, mix, glowFloor);
+
+    for (int i = from; i < to; ++i)
+        v[i] = addHarmonics (v[i], last);
 }
 
 void ColouringChain::glowStage (float* const* s, int numChannels, const Controls& c, int length) noexcept
@@ -452,15 +478,7 @@ void ColouringChain::glowStage (float* const* s, int numChannels, const Controls
 
             if (first > 0.0f && clip && last > 0.0f)
             {
-                // One pass per step: each vectorises, the three in one loop do not.
-                for (int i = from; i < to; ++i)
-                    v[i] = addHarmonics (sc[i], first);
-
-                for (int i = from; i < to; ++i)
-                    v[i] = normalisedSoftClip (v[i], gc.drive, gc.bias, gc.mix, glowFloor);
-
-                for (int i = from; i < to; ++i)
-                    v[i] = addHarmonics (v[i], last);
+                glowSaturation (sc, v, from, to, first, last, gc.drive, gc.bias, gc.mix);
             }
             else
             {

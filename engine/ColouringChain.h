@@ -91,8 +91,13 @@ private:
     static void compressorGainStage (const float* const* feed, const float* const* gains, float* const* s, int numChannels,
                                      int length) noexcept;
     void smashStage (float* const* s, const float* const* gains, int numChannels, const Controls&, int length) noexcept;
+    static void smashShaping (float* s, const float* gain, const float* makeUp, const float* amount, int from, int to) noexcept;
     void vintageHarmonicsStage (float* const* s, int numChannels, const Controls&, int length) noexcept;
     void pushStage (float* const* s, int numChannels, const Controls&, int length) noexcept;
+    static float pushSaturate (float x, float V, float P, const PushConstants&) noexcept;
+    static void pushSaturation (float* s, const float* v, const float* amount, int from, int to, PushConstants) noexcept;
+    static void glowSaturation (const float* s, float* v, int from, int to, float first, float last, float drive, float bias,
+                                float mix) noexcept;
     void glowStage (float* const* s, int numChannels, const Controls&, int length) noexcept;
     void outputTransformerStage (float* const* s, int numChannels, const Controls&, int length) noexcept;
     void outputGainAndDcBlockerStage (float* const* s, const Controls&, int length) noexcept;
