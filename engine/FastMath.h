@@ -19,14 +19,15 @@
 #include <cstdint>
 #include <cstring>
 
-// The hottest loops (the detectors and the gain computer) are built twice on
-// x86-64 with GCC or Clang: for processors with AVX2 and FMA, where the fused
-// multiply-adds shorten every polynomial and the gain computer runs eight
-// samples at a time, and for any other; the loader picks one. The two differ
-// only in rounding (a fused multiply-add rounds once), far inside the gains'
-// tolerance. Nothing that must match the framework's filters bit for bit is
-// built this way.
-#if (defined (__GNUC__) || defined (__clang__)) && defined (__x86_64__) && ! defined (_WIN32)
+// The hottest loops (the detectors, the gain computer and the colouring
+// stages' shaping loops) are built twice on x86-64 Linux with GCC or Clang:
+// for processors with AVX2 and FMA, where fused multiply-adds shorten every
+// polynomial and plain loops run eight samples at a time, and for any other;
+// the loader picks one when the plug-in loads. Elsewhere they are built once.
+// The two builds differ only in rounding (a fused multiply-add rounds once),
+// far inside the gains' tolerance. No loop that runs a filter is built this
+// way: the filters match the framework's bit for bit.
+#if (defined (__GNUC__) || defined (__clang__)) && defined (__x86_64__) && defined (__linux__)
  #define KESTREL_AVX2_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #else
  #define KESTREL_AVX2_CLONES
