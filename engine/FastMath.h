@@ -27,7 +27,8 @@
 // The two builds differ only in rounding (a fused multiply-add rounds once),
 // far inside the gains' tolerance. No loop that runs a filter is built this
 // way: the filters match the framework's bit for bit.
-#if (defined (__GNUC__) || defined (__clang__)) && defined (__x86_64__) && defined (__linux__)
+// KESTREL_NO_AVX2_CLONES builds them once, as elsewhere (to compare the two).
+#if (defined (__GNUC__) || defined (__clang__)) && defined (__x86_64__) && defined (__linux__) && ! defined (KESTREL_NO_AVX2_CLONES)
  #define KESTREL_AVX2_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #else
  #define KESTREL_AVX2_CLONES
