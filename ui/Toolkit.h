@@ -16,6 +16,12 @@
 //   BarButton.h             the flat text button
 //   BrenVantaLookAndFeel.h  knobs and sliders from the artwork
 //   BrenmarkHitboxLNF.h     the logo hit area's hover shade
+//   ShowEmbeddedDialog.h    dialogs inside the editor: showEmbeddedDialog, the
+//                           fading host, the DialogParent hooks
+//   ConfirmContent.h        the question and message dialog
+//   TextInputContent.h      the text-entry dialogs, the preset-name dialog
+//   ModalMessageLabel.h     the dialogs' scrolling message text
+//   TransparentCalloutLaf.h the menus' call-out look-and-feel
 
 #include "ui/AnimationClock.h"
 #include "ui/BarButton.h"
@@ -23,6 +29,11 @@
 #include "ui/BrenGlobalLNF.h"
 #include "ui/BrenVantaLookAndFeel.h"
 #include "ui/BrenmarkHitboxLNF.h"
+#include "ui/ConfirmContent.h"
+#include "ui/ModalMessageLabel.h"
 #include "ui/Palette.h"
 #include "ui/PanelStyle.h"
+#include "ui/ShowEmbeddedDialog.h"
 #include "ui/StackBlur.h"
+#include "ui/TextInputContent.h"
+#include "ui/TransparentCalloutLaf.h"
