@@ -129,6 +129,8 @@ inline void showConfirm (juce::Component* parent, const juce::String& message, c
 
 using NameResult = std::pair<int, juce::String>;
 
+// Also runs the messages that opening leaves queued (the field's text value
+// among them), as the message loop would before the user can type.
 inline void showPresetName (juce::Component* parent, const juce::String& initialName, std::vector<NameResult>& results)
 {
     BrenDialog::showEmbeddedDialog<BrenDialog::PresetNameContent> (
@@ -144,6 +146,7 @@ inline void showPresetName (juce::Component* parent, const juce::String& initial
         [&results] (BrenDialog::PresetNameContent* content, int result) {
             results.emplace_back (result, content != nullptr ? content->textField.getText() : juce::String());
         });
+    pumpMessages();
 }
 
 inline const juce::KeyPress escapeKey { juce::KeyPress::escapeKey };
