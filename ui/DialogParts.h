@@ -11,7 +11,7 @@
 
 namespace BrenDialog
 {
-inline const juce::String brandText { "Brenmark  |" };
+constexpr const char* brandText = "Brenmark  |";
 
 constexpr int dialogButtonWidth = 128;
 constexpr int dialogButtonHeight = 32;
