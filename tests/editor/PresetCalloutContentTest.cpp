@@ -65,7 +65,11 @@ struct MenuInItsBox
         styleLikeTheEditor (*box, height);
     }
 
-    ~MenuInItsBox() { box->setLookAndFeel (nullptr); }
+    ~MenuInItsBox()
+    {
+        runMessagesFor (30); // lets the box's delayed moves run, rather than leave their timers behind
+        box->setLookAndFeel (nullptr);
+    }
 
     void clickRow (int row) { content->listBoxItemClicked (row, mouseEventOn (*content, {})); }
 
