@@ -17,6 +17,8 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # interface tests; the artwork is rendered from SVG and stored as RGBA PNG
     xvfb xauth librsvg2-bin pngcrush fontconfig
+    # locale sources: the editor tests build a German numeric locale with localedef
+    locales
 )
 # npm fetches the typefaces; a Node.js from elsewhere may already bring it
 if ! command -v npm >/dev/null; then
