@@ -13,22 +13,6 @@ namespace
 // is reached only by its name.
 constexpr std::array<double, 7> typedRatios { 1.5, 2.0, 4.0, 6.0, 8.0, 12.0, 20.0 };
 
-// Whole-number rounding with ties to the even neighbour, independent of the
-// floating-point rounding mode that a host may have left set.
-double roundHalfToEven (double x)
-{
-    const auto below = std::floor (x);
-    const auto fraction = x - below;
-
-    if (fraction > 0.5)
-        return below + 1.0;
-
-    if (fraction < 0.5)
-        return below;
-
-    return std::fmod (below, 2.0) == 0.0 ? below : below + 1.0;
-}
-
 // A whole number as text; "-0" never shows.
 juce::String wholeNumberText (double roundedValue)
 {
@@ -63,6 +47,20 @@ std::optional<double> parsePercentNumber (const juce::String& text)
     return std::nullopt;
 }
 } // namespace
+
+double roundHalfToEven (double x)
+{
+    const auto below = std::floor (x);
+    const auto fraction = x - below;
+
+    if (fraction > 0.5)
+        return below + 1.0;
+
+    if (fraction < 0.5)
+        return below;
+
+    return std::fmod (below, 2.0) == 0.0 ? below : below + 1.0;
+}
 
 juce::String formatAttackText (double milliseconds)
 {

@@ -13,6 +13,10 @@
 
 namespace kestrel::editor
 {
+// Rounds to a whole number, ties to the even neighbour, independent of the
+// floating-point rounding mode that a host may have left set.
+double roundHalfToEven (double x);
+
 // Formatters: the text for a slider value (in the bound parameter's units).
 // Rounding to a whole number or to one decimal resolves ties to the even
 // neighbour, so 100.5 ms shows "100ms" and 101.5 ms "102ms".
