@@ -3,7 +3,7 @@
 #include "editor/EditorValueTexts.h"
 #include "engine/ParameterIds.h"
 #include "engine/ParameterLayout.h"
-#include "ui/Fonts.h"
+#include "ui/BrenFonts.h"
 
 #include <BinaryData.h>
 
@@ -58,12 +58,12 @@ KestrelAudioProcessorEditor::KestrelAudioProcessorEditor (KestrelAudioProcessor&
       manualButton ("MANUAL", BrenUI::mediumFontNoFallback (15.0f)),
       websiteButton ("WEBSITE", BrenUI::mediumFontNoFallback (15.0f)),
       shortcutsButton ("SHORTCUTS", BrenUI::mediumFontNoFallback (15.0f)),
-      peakMeter (p),
-      grMeter (p)
+      peakMeter (meterSource),
+      grMeter (meterSource)
 {
     auto& tree = processor.parameters;
 
-    brenUiShortcuts::attachEditor (processor, shortcutSubscription, [this] { updateShortcutsButton(); });
+    brenUiShortcuts::attachEditor (processor, processor.shortcutCell, shortcutSubscription, [this] { updateShortcutsButton(); });
 
     // The three controls that set their parameters themselves have no attachment to tag them.
     brenAaxAutomation::tagComponent (limiterModeButton, tree, ids::limiterMode);
@@ -196,8 +196,10 @@ KestrelAudioProcessorEditor::KestrelAudioProcessorEditor (KestrelAudioProcessor&
 
     restackLayers();
 
-    joinedUnderlay.setJoins ({ &prevPresetButton, &presetDisplay }, { &presetDisplay, &nextPresetButton },
-                             { &slotAButton, &slotBButton }, joinColour);
+    joinedUnderlay.setJoins ({ { { &prevPresetButton, &presetDisplay },
+                                 { &presetDisplay, &nextPresetButton },
+                                 { &slotAButton, &slotBButton } } },
+                             joinColour);
     addAndMakeVisible (joinedUnderlay);
     joinedUnderlay.setBounds (0, 0, getWidth(), getHeight());
     joinedUnderlay.toBehind (&prevPresetButton);

@@ -14,12 +14,14 @@
 #include "engine/KestrelAudioProcessor.h"
 #include "engine/MessageThreadPoller.h"
 
-#include "ui/AaxAutomationShield.h"
+#include "ui/AaxAutomationEditor.h"
+#include "ui/AnimationClock.h"
 #include "ui/BarButton.h"
+#include "ui/BrenVantaLookAndFeel.h"
+#include "ui/BrenmarkHitboxLNF.h"
 #include "ui/InteractiveSlider.h"
+#include "ui/JoinedUnderlay.h"
 #include "ui/LedMeters.h"
-#include "ui/ProductLookAndFeels.h"
-#include "ui/RescalingEditor.h"
 #include "ui/ScHpfControl.h"
 #include "ui/ShortcutPreference.h"
 
@@ -189,6 +191,22 @@ private:
     EphemeralOverlay presetLoadFlash, clickFlash, slotToast;
     std::unique_ptr<ButtonAttachment> bypassAttachment, dualMonoAttachment, scLpfAttachment, kneeAttachment,
                                       trafoInAttachment, trafoOutAttachment;
+
+    // The meters read the processor's meter values through this (any thread's
+    // values, read lock-free on the message thread).
+    class ProcessorMeterSource : public MeterSource
+    {
+    public:
+        explicit ProcessorMeterSource (const KestrelAudioProcessor& p) : processor (p) {}
+        float getOutputPeakDb (int channel) const override { return processor.getOutputPeakDb (channel); }
+        float getGainReductionDb (int channel) const override { return processor.getGainReductionDb (channel); }
+        int32_t getMeterBlockCount() const override { return processor.getMeterBlockCount(); }
+        int getMeterChannelCount() const override { return processor.getTotalNumOutputChannels(); }
+
+    private:
+        const KestrelAudioProcessor& processor;
+    };
+    ProcessorMeterSource meterSource { processor };
     PeakLedBar peakMeter;
     GRLedBar grMeter;
 
