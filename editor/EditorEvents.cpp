@@ -273,7 +273,9 @@ void KestrelAudioProcessorEditor::toggleHelpPanel()
 {
     if (! helpPanel.isVisible())
     {
+        // fadeIn leaves a panel alone that is already visible at full alpha.
         helpPanel.toFront (false);
+        helpPanel.setAlpha (0.0f);
         helpPanel.setVisible (true);
         animator.fadeIn (&helpPanel, panelFadeMs);
     }
@@ -300,6 +302,7 @@ void KestrelAudioProcessorEditor::setOptionsPanelVisible (bool visible)
     if (visible)
     {
         infoPanel.toFront (false);
+        infoPanel.setAlpha (0.0f);
         infoPanel.setVisible (true);
         desktopAnimator.fadeIn (&infoPanel, panelFadeMs);
     }

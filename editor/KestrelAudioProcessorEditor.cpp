@@ -1,6 +1,7 @@
 #include "editor/KestrelAudioProcessorEditor.h"
 
 #include "editor/EditorValueTexts.h"
+#include "editor/HighPassSteps.h"
 #include "engine/ParameterIds.h"
 #include "engine/ParameterLayout.h"
 #include "ui/BrenFonts.h"
@@ -445,32 +446,18 @@ void KestrelAudioProcessorEditor::buildOptionsPanel()
 
 void KestrelAudioProcessorEditor::installHighPassCallbacks()
 {
-    // "HPF_SC" holds a step: 0 is off, step n stands for n + 9 Hz (10..250 Hz).
     auto readValue = [this]() -> float
     {
         if (parameter (ids::sidechainHpf) == nullptr)
             return 0.0f;
 
-        const auto step = roundHalfToEven (rawValue (ids::sidechainHpf, 0.0f));
-
-        if (step <= 0.0)
-            return 0.0f;
-
-        return step < kestrel::maxHighPassIndex + 1 ? (float) step + kestrel::highPassIndexOffsetHz
-                                                    : (float) kestrel::maxHighPassHz;
+        return highPassHzForStep (rawValue (ids::sidechainHpf, 0.0f));
     };
 
     auto writeValue = [this] (float hz)
     {
-        auto* hpf = parameter (ids::sidechainHpf);
-
-        if (hpf == nullptr)
-            return;
-
-        const auto step = hz < 10.0f ? 0.0
-                                     : juce::jlimit (1.0, (double) kestrel::maxHighPassIndex,
-                                                     roundHalfToEven ((double) hz - kestrel::highPassIndexOffsetHz));
-        hpf->setValueNotifyingHost (hpf->convertTo0to1 (hpf->getNormalisableRange().snapToLegalValue ((float) step)));
+        if (auto* hpf = parameter (ids::sidechainHpf))
+            hpf->setValueNotifyingHost (hpf->convertTo0to1 (hpf->getNormalisableRange().snapToLegalValue (highPassStepForHz (hz))));
     };
 
     auto beginGesture = [this]
