@@ -267,3 +267,68 @@ TEST (InfoPanel, DrawsTheShadowedPanelWithRoundedCorners)
     EXPECT_GT (image.getPixelAt (100, 50).getAlpha(), 200);  // the dark translucent body
 }
 } // namespace
+
+#include "editor/KestrelAudioProcessorEditor.h"
+
+namespace
+{
+using BackgroundLayer = KestrelAudioProcessorEditor::ModBackgroundLayer;
+
+juce::Colour centreOf (BackgroundLayer& layer)
+{
+    juce::Image image (juce::Image::ARGB, 20, 20, true);
+    juce::Graphics g (image);
+    layer.paint (g);
+    return image.getPixelAt (5, 5);
+}
+
+TEST (ModBackgroundLayer, DrawsItsImageAtHalfSizeAndItsOpacity)
+{
+    BackgroundLayer layer;
+    layer.setBounds (0, 0, 20, 20);
+    layer.setOpacity (1.0f);
+    EXPECT_EQ (centreOf (layer).getAlpha(), 0);  // no image yet
+
+    juce::Image picture (juce::Image::ARGB, 40, 40, true);
+    picture.clear ({ 0, 0, 20, 20 }, juce::Colours::red);  // top-left quarter: drawn over (0, 0, 10, 10)
+    layer.setImage (picture);
+    EXPECT_EQ (centreOf (layer), juce::Colours::red);
+
+    juce::Image outside (juce::Image::ARGB, 20, 20, true);
+    {
+        juce::Graphics g (outside);
+        layer.paint (g);
+    }
+    EXPECT_EQ (outside.getPixelAt (15, 15).getAlpha(), 0);
+
+    layer.setOpacity (0.001f);
+    EXPECT_EQ (centreOf (layer).getAlpha(), 0);
+    layer.setOpacity (0.5f);
+    EXPECT_NEAR (centreOf (layer).getAlpha(), 128, 1);
+    layer.setOpacity (2.0f);
+    EXPECT_FLOAT_EQ (layer.getOpacity(), 1.0f);
+}
+
+TEST (ModBackgroundLayer, AnimatesWithSmoothstepAndIgnoresAReachedTarget)
+{
+    juce::uint32 now = 5000;
+    BackgroundLayer layer;
+    layer.setClock ([&now] { return now; });
+
+    layer.setOpacity (1.0f);
+    layer.animateTo (true);  // already there: nothing starts
+    EXPECT_FALSE (layer.isAnimating());
+
+    layer.animateTo (false);
+    now += 50;
+    layer.timerCallback();
+    EXPECT_NEAR (layer.getOpacity(), 1.0f - 0.104f, 1.0e-4f);
+    now += 75;
+    layer.timerCallback();
+    EXPECT_NEAR (layer.getOpacity(), 0.5f, 1.0e-4f);
+    now += 125;
+    layer.timerCallback();
+    EXPECT_FLOAT_EQ (layer.getOpacity(), 0.0f);
+    EXPECT_FALSE (layer.isAnimating());
+}
+} // namespace
