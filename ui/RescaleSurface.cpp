@@ -44,8 +44,7 @@ juce::String rowText (int percent)
 
 Surface::Clock systemClock()
 {
-    return { [] { return juce::Time::getMillisecondCounter(); },
-             [] { return juce::Time::getMillisecondCounterHiRes(); } };
+    return { BrenUI::systemMillisecondClock(), [] { return juce::Time::getMillisecondCounterHiRes(); } };
 }
 } // namespace
 

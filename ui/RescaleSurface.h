@@ -11,6 +11,8 @@
 // size that stops fitting the display is reduced once. Owned by
 // brenRescale::Editor. Message thread only.
 
+#include "ui/AnimationClock.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -35,8 +37,8 @@ public:
     /** The clocks the surface reads; replaceable so that tests need not wait. */
     struct Clock
     {
-        std::function<juce::uint32()> milliseconds;        // juce::Time::getMillisecondCounter
-        std::function<double()> highResolutionMilliseconds;  // juce::Time::getMillisecondCounterHiRes
+        BrenUI::MillisecondClock milliseconds;               // the size requests' 1500 ms limit
+        std::function<double()> highResolutionMilliseconds;  // the menu fades
     };
 
     class Row;
