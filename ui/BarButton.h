@@ -19,7 +19,7 @@
 
 #include <functional>
 
-class BarButton : public juce::Button, private juce::Timer
+class BarButton : public juce::Button, public juce::Timer
 {
 public:
     BarButton (const juce::String& caption, const juce::Font& font);
@@ -53,7 +53,7 @@ public:
     void mouseUp (const juce::MouseEvent& event) override;
     bool keyPressed (const juce::KeyPress& key) override;
 
-    // The animation step; public so that tests can step it with their clock.
+    // 16 ms while a fade runs.
     void timerCallback() override;
 
 protected:
