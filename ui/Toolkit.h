@@ -16,6 +16,11 @@
 //   BarButton.h             the flat text button
 //   BrenVantaLookAndFeel.h  knobs and sliders from the artwork
 //   BrenmarkHitboxLNF.h     the logo hit area's hover shade
+//   InteractiveSlider.h     knobs and faders: fine drag, value read-out,
+//                           typed entry (InlineInputCapsule.h,
+//                           DeferredInlineEditors.h)
+//   LedMeters.h             the gain-reduction and peak LED meters
+//   ScHpfControl.h          the sidechain high-pass value box
 
 #include "ui/AnimationClock.h"
 #include "ui/BarButton.h"
@@ -23,6 +28,9 @@
 #include "ui/BrenGlobalLNF.h"
 #include "ui/BrenVantaLookAndFeel.h"
 #include "ui/BrenmarkHitboxLNF.h"
+#include "ui/InteractiveSlider.h"
+#include "ui/LedMeters.h"
 #include "ui/Palette.h"
 #include "ui/PanelStyle.h"
+#include "ui/ScHpfControl.h"
 #include "ui/StackBlur.h"
