@@ -407,3 +407,53 @@ TEST_F (SliderReadout, WithoutALabelTheValueShowsInsideTheControl)
     EXPECT_FALSE (slider.isTimerRunning());
 }
 } // namespace
+
+namespace
+{
+juce::Image paintSlider (InteractiveSlider& slider)
+{
+    juce::Image image (juce::Image::ARGB, slider.getWidth(), slider.getHeight(), true);
+    juce::Graphics g (image);
+    slider.paint (g);
+    return image;
+}
+
+// Rows in which two images differ.
+juce::Range<int> differingRows (const juce::Image& a, const juce::Image& b)
+{
+    int first = -1, last = -1;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+
+    return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
+}
+
+TEST_F (SliderReadout, TheValueIsDrawnInABandAcrossTheMiddleUnlessTheOverlayIsOff)
+{
+    slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    slider.setBounds (0, 0, 120, 120);
+    slider.setColour (juce::Slider::textBoxTextColourId, juce::Colours::white);
+    const auto plain = paintSlider (slider);
+
+    press();
+    const auto withValue = paintSlider (slider);
+    const auto rows = differingRows (plain, withValue);
+
+    // 18 px font: a band of 24 px centred in 120.
+    EXPECT_FALSE (rows.isEmpty()) << "the value is drawn";
+    EXPECT_GE (rows.getStart(), 48);
+    EXPECT_LE (rows.getEnd(), 72);
+    release();
+
+    slider.disableValueOverlay();
+    press();
+    EXPECT_TRUE (differingRows (plain, paintSlider (slider)).isEmpty()) << "overlay off";
+    release();
+}
+} // namespace
