@@ -108,7 +108,7 @@ void InteractiveSlider::attachNameLabel (juce::Label* label)
 
 void InteractiveSlider::resetReadoutMode()
 {
-    readoutMode = 0;
+    readoutMode = readoutAtPress;
 }
 
 void InteractiveSlider::disableValueOverlay()
@@ -183,7 +183,7 @@ void InteractiveSlider::mouseDown (const juce::MouseEvent& e)
 
     juce::Slider::mouseDown (e);
 
-    if (readoutMode == 0)
+    if (readoutMode == readoutAtPress)
     {
         if (nameLabel != nullptr)
             startValueReadout();
@@ -215,7 +215,7 @@ void InteractiveSlider::mouseUp (const juce::MouseEvent& e)
     juce::Slider::mouseUp (e);
     lastRelease = juce::jmax ((juce::uint32) 1, now()); // 0 means "held"
 
-    if (readoutMode == 0 && nameLabel == nullptr)
+    if (readoutMode == readoutAtPress && nameLabel == nullptr)
     {
         showValueNow();
         startTimer (labelLessHoldMs);

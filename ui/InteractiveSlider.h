@@ -72,6 +72,7 @@ public:
 
 private:
     enum ReadoutPhase { idle, nameFadingOut, valueFadingIn, holding, valueFadingOut, nameFadingIn };
+    static constexpr int readoutAtPress = 0; // the one read-out mode: it starts at the press
 
     juce::Font valueFont() const;
     juce::uint32 now() const;
@@ -95,7 +96,7 @@ private:
     void cancelCapsuleEdit();
     void applyTypedValue (double value);
 
-    int readoutMode = 0; // 0: the read-out starts at the press
+    int readoutMode = readoutAtPress;
     bool overlayEnabled = true;
     bool labelLessFadeStarted = false;
     juce::uint32 labelLessFadeStart = 0; // clock milliseconds

@@ -22,6 +22,11 @@
 //   ShortcutPreference.h    the keyboard-shortcut preference shared live
 //   AaxAutomationEditor.h   the AAX automation gesture shield
 //   UserSettingsFile.h      where per-user settings files live
+//   InteractiveSlider.h     knobs and faders: fine drag, value read-out,
+//                           typed entry (InlineInputCapsule.h,
+//                           DeferredInlineEditors.h)
+//   LedMeters.h             the gain-reduction and peak LED meters
+//   ScHpfControl.h          the sidechain high-pass value box
 
 #include "ui/AaxAutomationEditor.h"
 #include "ui/AnimationClock.h"
@@ -30,11 +35,14 @@
 #include "ui/BrenGlobalLNF.h"
 #include "ui/BrenVantaLookAndFeel.h"
 #include "ui/BrenmarkHitboxLNF.h"
+#include "ui/InteractiveSlider.h"
 #include "ui/JoinedUnderlay.h"
+#include "ui/LedMeters.h"
 #include "ui/Palette.h"
 #include "ui/PanelStyle.h"
 #include "ui/RescaleEditor.h"
 #include "ui/RescaleSurface.h"
+#include "ui/ScHpfControl.h"
 #include "ui/ShortcutPreference.h"
 #include "ui/StackBlur.h"
 #include "ui/UserSettingsFile.h"
