@@ -133,7 +133,7 @@ public:
     static constexpr int baseHeight = 480;
 
 private:
-    friend class KestrelEditorInspector;  // tests and the screenshot tool look inside
+    friend class KestrelEditorInspector;  // the tests look inside
 
     //==============================================================================
     Brenmark::rt::MessageThreadPoller poller;
