@@ -4,7 +4,7 @@
 // 4096 samples per block and reports nanoseconds per stereo frame and the
 // real-time factor of one core.
 
-#include "engine/KestrelAudioProcessor.h"
+#include "processor/KestrelAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 

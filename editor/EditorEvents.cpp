@@ -4,8 +4,7 @@
 
 #include "editor/KestrelAudioProcessorEditor.h"
 
-#include "engine/ParameterIds.h"
-#include "engine/ParameterLayout.h"
+#include "engine/ParameterTable.h"
 
 namespace ids = kestrel::ids;
 
@@ -115,8 +114,8 @@ void KestrelAudioProcessorEditor::handleAsyncUpdate()
 
     if (ratioRefreshPending.exchange (false))
     {
-        const auto index = juce::jlimit (0, kestrel::numRatioChoices - 1, (int) rawValue (ids::ratio, 0.0f));
-        ratioLabel.setText (kestrel::ratioChoices()[index], juce::dontSendNotification);
+        const auto index = juce::jlimit (0, kestrel::params::numRatioChoices - 1, (int) rawValue (ids::ratio, 0.0f));
+        ratioLabel.setText (kestrel::params::ratioChoices[(size_t) index].name, juce::dontSendNotification);
     }
 
     if (slotDirtyCheckPending.exchange (false))

@@ -1,6 +1,6 @@
 #include "editor/EditorValueTexts.h"
 
-#include "engine/ParameterLayout.h"
+#include "engine/ParameterTable.h"
 
 #include <array>
 #include <cmath>
@@ -9,9 +9,8 @@ namespace kestrel::editor
 {
 namespace
 {
-// The ratios that a typed number is matched against, by choice index; SMASH (7)
-// is reached only by its name.
-constexpr std::array<double, 7> typedRatios { 1.5, 2.0, 4.0, 6.0, 8.0, 12.0, 20.0 };
+using kestrel::params::ratioChoices;
+using kestrel::params::smashRatioIndex;
 
 // A whole number as text; "-0" never shows.
 juce::String wholeNumberText (double roundedValue)
@@ -82,10 +81,9 @@ juce::String formatReleaseText (double milliseconds)
 
 juce::String formatRatioText (double choiceIndex)
 {
-    const auto& names = ratioChoices();
     const auto rounded = std::isfinite (choiceIndex) ? std::round (choiceIndex) : 0.0;
-    const auto index = static_cast<int> (juce::jlimit (0.0, static_cast<double> (names.size() - 1), rounded));
-    return names[index];
+    const auto index = static_cast<size_t> (juce::jlimit (0.0, static_cast<double> (ratioChoices.size() - 1), rounded));
+    return ratioChoices[index].name;
 }
 
 juce::String formatPercentAmountText (double percent)
@@ -182,13 +180,14 @@ double parseRatioText (const juce::String& text, double currentValue)
     if (! std::isfinite (x))
         return currentValue;
 
-    // Upward scan; an exact tie keeps the lower ratio.
+    // Upward scan over every ratio below SMASH, which a typed number never
+    // selects; an exact tie keeps the lower ratio.
     size_t best = 0;
-    auto bestDistance = std::abs (x - typedRatios[0]);
+    auto bestDistance = std::abs (x - (double) ratioChoices[0].ratio);
 
-    for (size_t i = 1; i < typedRatios.size(); ++i)
+    for (size_t i = 1; i < (size_t) smashRatioIndex; ++i)
     {
-        const auto distance = std::abs (x - typedRatios[i]);
+        const auto distance = std::abs (x - (double) ratioChoices[i].ratio);
 
         if (distance < bestDistance - 1e-12)
         {

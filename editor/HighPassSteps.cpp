@@ -1,10 +1,14 @@
 #include "editor/HighPassSteps.h"
 
 #include "editor/EditorValueTexts.h"
-#include "engine/ParameterLayout.h"
+#include "engine/ParameterTable.h"
 
 namespace kestrel::editor
 {
+using params::highPassIndexOffsetHz;
+using params::maxHighPassHz;
+using params::maxHighPassIndex;
+
 float highPassHzForStep (float rawStep)
 {
     const auto step = roundHalfToEven (rawStep);

@@ -2,8 +2,7 @@
 
 #include "editor/EditorValueTexts.h"
 #include "editor/HighPassSteps.h"
-#include "engine/ParameterIds.h"
-#include "engine/ParameterLayout.h"
+#include "engine/ParameterTable.h"
 #include "ui/BrenFonts.h"
 
 #include <BinaryData.h>

@@ -11,8 +11,8 @@
 #include "editor/HelpPanelHitbox.h"
 #include "editor/InfoPanel.h"
 #include "editor/InfoKeyListener.h"
-#include "engine/KestrelAudioProcessor.h"
-#include "engine/MessageThreadPoller.h"
+#include "processor/KestrelAudioProcessor.h"
+#include "processor/MessageThreadPoller.h"
 
 #include "ui/AaxAutomationEditor.h"
 #include "ui/AnimationClock.h"

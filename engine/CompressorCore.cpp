@@ -47,8 +47,7 @@ constexpr float shoulderB = 0.0504f;                                  // 0.2 x 0
 constexpr float shoulderC = 0.15075f;                                 // 0.25 x 0.599 + 0.001
 constexpr float lateTailScale = (1.2f - 0.05f) * 19.65f / 19.95f + 0.35f;  // about 1.482707
 
-// Gain computer.
-constexpr std::array<float, 8> ratios { 1.5f, 2.0f, 4.0f, 6.0f, 8.0f, 12.0f, 20.0f, 100.0f };
+// Gain computer (the ratios themselves are the ratio choices' own).
 constexpr float softKneeDb = 6.0f, hardKneeDb = 0.001f;
 constexpr float split1OffsetDb = -18.0f, split2OffsetDb = -6.0f, splitSpanDb = 12.0f;
 constexpr float maximumReductionDb = 60.0f;
@@ -125,13 +124,13 @@ void CompressorCore::prepare (double newSampleRate, float sidechainHpf, bool lin
 
     for (int i = 0; i < numHighPassEntries; ++i)
     {
-        const auto hz = i == 0 ? 10.0f : (float) (i + 9);
+        const auto hz = (float) params::highPassHzForIndex (i);  // the off entry holds the lowest frequency
         highPassBank[(size_t) i] = Maker::makeHighPass (newSampleRate, belowNyquist (hz, newSampleRate), sidechainHighPassQ);
     }
 
     const auto index = juce::jlimit (0, numHighPassEntries - 1, (int) std::lround (sidechainHpf));
     highPassCoefficients = new Coefficients (highPassBank[(size_t) index]);
-    lastHighPassHz = index >= 1 ? (float) (index + 9) : 10.0f;
+    lastHighPassHz = (float) params::highPassHzForIndex (index);
 
     lowPassCoefficients = new Coefficients (
         Maker::makeLowPass (newSampleRate, belowNyquist (sidechainLowPassHz, newSampleRate), sidechainLowPassQ));
@@ -176,7 +175,7 @@ void CompressorCore::beginBlock (const CoreBlockSettings& s, int numChannels) no
     attackOverScale = 1.0f / std::max (thresholdLinear, 1.0e-6f);
 
     auto& gc = gainComputer;
-    const auto ratio = ratios[(size_t) juce::jlimit (0, 7, (int) s.ratioIndex)];
+    const auto ratio = params::ratioChoices[(size_t) juce::jlimit (0, params::numRatioChoices - 1, (int) s.ratioIndex)].ratio;
     gc.thresholdDb = thresholdDb;
     gc.kneeWidthDb = s.kneeType > 0.5f ? softKneeDb : hardKneeDb;
     gc.kneeStartLevel = std::pow (10.0f, (thresholdDb - 0.5f * gc.kneeWidthDb) * 0.05f);
@@ -209,7 +208,7 @@ void CompressorCore::beginBlock (const CoreBlockSettings& s, int numChannels) no
 
     if (index >= 1)
     {
-        const auto hz = (float) std::min (index + 9, 250);
+        const auto hz = (float) params::highPassHzForIndex (index);
 
         if (std::abs (hz - lastHighPassHz) > 0.25f || lastHighPassHz <= 0.0f)
         {

@@ -11,6 +11,8 @@
 // audio thread: no allocation, no lock, every state forced finite and into its
 // range after each update.
 
+#include "engine/ParameterTable.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -21,12 +23,12 @@ namespace kestrel::dsp
 // The parameter values the core reads once per block (not smoothed).
 struct CoreBlockSettings
 {
-    float thresholdDb = -10.0f;
-    float ratioIndex = 2.0f;    // the choice index as the parameter holds it
-    float kneeType = 1.0f;      // > 0.5: soft
-    float attackMs = 25.0f;
-    float releaseMs = 100.0f;
-    float sidechainHpf = 0.0f;  // 0 off, n: n + 9 Hz
+    float thresholdDb = params::threshold.defaultValue;
+    float ratioIndex = params::ratio.defaultValue;            // the choice index as the parameter holds it
+    float kneeType = params::kneeType.defaultValue;           // > 0.5: soft
+    float attackMs = params::attack.defaultValue;
+    float releaseMs = params::release.defaultValue;
+    float sidechainHpf = params::sidechainHpf.defaultValue;   // 0 off, n: n + 9 Hz
     bool vintage = false;
     bool dualMono = false;
 };
@@ -59,7 +61,7 @@ class CompressorCore
 public:
     static constexpr float minimumGain = 0.0017782794f;  // -55 dB: the deepest the gain goes
     static constexpr float maximumLevel = 64.0f;         // detector levels are linear amplitudes 0..64
-    static constexpr int numHighPassEntries = 242;
+    static constexpr int numHighPassEntries = params::maxHighPassIndex + 1;  // one per HPF_SC index
     static constexpr int maximumRun = 64;
 
     // Host thread. Builds every coefficient set for the rate, resets all state.

@@ -59,7 +59,7 @@ RampTargets rampTargets (const BlockParameters& p) noexcept
     t.outputGain = decibelsToGainFloor (p.outputGainDb);
     t.push = clampTo (p.evenSaturation / 100.0f, 0.0f, 1.0f);
     t.glow = glowCurve (p.oddSaturation / 100.0f);
-    t.smash = juce::jlimit (0, 7, (int) p.ratioIndex) == 7 ? 1.0f : 0.0f;
+    t.smash = juce::jlimit (0, params::numRatioChoices - 1, (int) p.ratioIndex) == params::smashRatioIndex ? 1.0f : 0.0f;
     t.dcThreshold = clampTo (p.releaseShape, 0.0f, 1.0f);
     t.inputTransformer = p.inputTransformer > 0.5f ? 1.0f : 0.0f;
     t.outputTransformer = p.outputTransformer > 0.5f ? 1.0f : 0.0f;

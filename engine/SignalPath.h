@@ -10,6 +10,7 @@
 // thread: no allocation, no lock, nothing thrown.
 
 #include "engine/CompressorCore.h"
+#include "engine/ParameterTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -23,25 +24,25 @@ namespace kestrel::dsp
 // the layout's, for a parameter the processor cannot find.
 struct BlockParameters
 {
-    float bypass = 0.0f;
-    float inputGainDb = 0.0f;
-    float outputGainDb = 0.0f;
-    float attackMs = 25.0f;
-    float releaseMs = 100.0f;
-    float releaseShape = 0.0f;       // DC Threshold, 0..1
-    float mix = 1.0f;                // 0..1
-    float thresholdDb = -10.0f;
-    float ratioIndex = 2.0f;         // 0..7, 7 is SMASH
-    float kneeType = 1.0f;           // 0 hard, 1 soft
-    float dualMono = 0.0f;
-    float sidechainHpf = 0.0f;       // 0 off, n: n + 9 Hz
-    float sidechainLpf = 0.0f;
-    float inputTransformer = 1.0f;
-    float outputTransformer = 1.0f;
-    float character = 0.0f;          // 0 Classic, 1 Vintage
-    float limiterMode = 1.0f;        // 0 Off, 1 Safe, 2 Aggro
-    float evenSaturation = 0.0f;     // PUSH, 0..100
-    float oddSaturation = 0.0f;      // GLOW, 0..100
+    float bypass = params::bypass.defaultValue;
+    float inputGainDb = params::inputGain.defaultValue;
+    float outputGainDb = params::outputGain.defaultValue;
+    float attackMs = params::attack.defaultValue;
+    float releaseMs = params::release.defaultValue;
+    float releaseShape = params::releaseShape.defaultValue;            // DC Threshold, 0..1
+    float mix = params::mix.defaultValue;                              // 0..1
+    float thresholdDb = params::threshold.defaultValue;
+    float ratioIndex = params::ratio.defaultValue;                     // an index into params::ratioChoices
+    float kneeType = params::kneeType.defaultValue;                    // 0 hard, 1 soft
+    float dualMono = params::dualMono.defaultValue;
+    float sidechainHpf = params::sidechainHpf.defaultValue;            // 0 off, n: n + 9 Hz
+    float sidechainLpf = params::sidechainLpf.defaultValue;
+    float inputTransformer = params::inputTransformer.defaultValue;
+    float outputTransformer = params::outputTransformer.defaultValue;
+    float character = params::character.defaultValue;                  // 0 Classic, 1 Vintage
+    float limiterMode = params::limiterMode.defaultValue;              // 0 Off, 1 Safe, 2 Aggro
+    float evenSaturation = params::evenSaturation.defaultValue;        // PUSH, 0..100
+    float oddSaturation = params::oddSaturation.defaultValue;          // GLOW, 0..100
 };
 
 class SignalPath

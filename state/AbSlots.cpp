@@ -1,17 +1,12 @@
-// The A/B slots of KestrelAudioProcessor: two complete parameter states, one of
-// them live, each with a preset reference, a baseline and a dirty flag.
-//
-// Locks, always in this order: stateLock (recursive), slotLock (spin lock, only
-// around blob copies and swaps), the parameter state's own lock. Every operation
-// here but parameterChanged and the lock-free reads holds stateLock throughout.
-
-#include "engine/KestrelAudioProcessor.h"
+#include "state/AbSlots.h"
 
 #include "state/ParameterCompare.h"
 #include "state/PresetFiles.h"
 #include "state/PresetPaths.h"
 #include "state/SlotTrees.h"
 
+namespace kestrel
+{
 namespace
 {
 constexpr int baselineCaptureSuppressMs = 200;
@@ -26,27 +21,70 @@ bool isBefore (uint32_t a, uint32_t b) noexcept { return static_cast<int32_t> (a
 } // namespace
 
 //==============================================================================
-bool KestrelAudioProcessor::isSlotDirty (int slot) const noexcept
+AbSlots::AbSlots (juce::AudioProcessorValueTreeState& parameterState, juce::CriticalSection& lock,
+                  juce::SpinLock& blobLock, std::function<void()> onUpdateNeeded)
+    : parameters (parameterState),
+      stateLock (lock),
+      slotLock (blobLock),
+      requestUpdate (std::move (onUpdateNeeded)),
+      slotPresetPath { defaultPresetReference, defaultPresetReference }
+{
+}
+
+void AbSlots::startFromLiveState (juce::AudioProcessorValueTreeState::Listener& listener)
+{
+    const juce::ScopedLock lock (stateLock);
+
+    slotPresetPath[0] = slotPresetPath[1] = defaultPresetReference;
+    activeSlotIsA.exchange (true);
+    {
+        const juce::SpinLock::ScopedLockType slots (slotLock);
+        snapshotLiveState (slotBlob[0]);
+        snapshotLiveState (slotBlob[1]);
+    }
+
+    for (size_t i = 0; i < trackedIds.size(); ++i)
+    {
+        trackedIds[i] = ids::tracked[i];
+        trackedParameters[i] = parameters.getParameter (trackedIds[i]);
+
+        if (trackedParameters[i] != nullptr)
+            parameters.addParameterListener (trackedIds[i], &listener);
+    }
+
+    captureBaselineFromLive (0);
+    captureBaselineFromLive (1);
+}
+
+void AbSlots::stopListening (juce::AudioProcessorValueTreeState::Listener& listener)
+{
+    for (auto& id : trackedIds)
+        if (id.isNotEmpty())
+            parameters.removeParameterListener (id, &listener);
+}
+
+//==============================================================================
+bool AbSlots::isSlotDirty (int slot) const noexcept
 {
     return slotDirty[clampSlot (slot)].load();
 }
 
-bool KestrelAudioProcessor::hasSlotBaseline (int slot) const noexcept
+bool AbSlots::hasSlotBaseline (int slot) const noexcept
 {
     return slotHasBaseline[clampSlot (slot)].load();
 }
 
-juce::String KestrelAudioProcessor::getSlotPresetPath (int slot) const
+juce::String AbSlots::getSlotPresetPath (int slot) const
 {
     const juce::ScopedLock lock (stateLock);
     return slotPresetPath[clampSlot (slot)];
 }
 
-std::vector<float> KestrelAudioProcessor::getSlotBaseline (int slot) const
+std::vector<float> AbSlots::getSlotBaseline (int slot) const
 {
     const juce::ScopedLock lock (stateLock);
     const auto s = clampSlot (slot);
-    std::vector<float> values (kestrel::ids::numTracked);
+    std::vector<float> values (ids::numTracked);
 
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = baselines[s][i].load();
@@ -54,7 +92,7 @@ std::vector<float> KestrelAudioProcessor::getSlotBaseline (int slot) const
     return values;
 }
 
-void KestrelAudioProcessor::setSlotPresetInfo (int slot, const juce::String& presetPath, bool dirty, bool hasBaseline,
+void AbSlots::setSlotPresetInfo (int slot, const juce::String& presetPath, bool dirty, bool hasBaseline,
                                                const std::vector<float>& values)
 {
     const juce::ScopedLock lock (stateLock);
@@ -63,14 +101,14 @@ void KestrelAudioProcessor::setSlotPresetInfo (int slot, const juce::String& pre
     slotPresetPath[s] = referenceOrDefault (presetPath);
     slotHasBaseline[s].store (hasBaseline);
 
-    for (size_t i = 0; i < (size_t) kestrel::ids::numTracked; ++i)
+    for (size_t i = 0; i < (size_t) ids::numTracked; ++i)
         baselines[s][i].store (i < values.size() ? juce::jlimit (0.0f, 1.0f, values[i]) : 0.0f);
 
     slotDirty[s].store (dirty);
     markStateChanged();
 }
 
-void KestrelAudioProcessor::setActiveSlotPresetPath (const juce::String& presetPath)
+void AbSlots::setActiveSlotPresetPath (const juce::String& presetPath)
 {
     const juce::ScopedLock lock (stateLock);
     const auto s = activeSlot();
@@ -82,7 +120,7 @@ void KestrelAudioProcessor::setActiveSlotPresetPath (const juce::String& presetP
 }
 
 //==============================================================================
-void KestrelAudioProcessor::snapshotLiveState (juce::MemoryBlock& out)
+void AbSlots::snapshotLiveState (juce::MemoryBlock& out)
 {
     const juce::ScopedLock lock (stateLock);
     auto tree = parameters.copyState();
@@ -90,7 +128,7 @@ void KestrelAudioProcessor::snapshotLiveState (juce::MemoryBlock& out)
     treeToBinary (tree, out);
 }
 
-juce::ValueTree KestrelAudioProcessor::slotTreeFromBlob (const juce::MemoryBlock& blob) const
+juce::ValueTree AbSlots::slotTreeFromBlob (const juce::MemoryBlock& blob) const
 {
     if (blob.isEmpty())
         return {};
@@ -104,13 +142,13 @@ juce::ValueTree KestrelAudioProcessor::slotTreeFromBlob (const juce::MemoryBlock
     return tree.isValid() && tree.getType() == parameters.state.getType() ? tree : juce::ValueTree();
 }
 
-bool KestrelAudioProcessor::isValidSlotBlob (const juce::MemoryBlock& blob) const
+bool AbSlots::isValidSlotBlob (const juce::MemoryBlock& blob) const
 {
     const juce::ScopedLock lock (stateLock);
     return slotTreeFromBlob (blob).isValid();
 }
 
-bool KestrelAudioProcessor::applyActiveSlotBlob (const juce::MemoryBlock& blob)
+bool AbSlots::applyActiveSlotBlob (const juce::MemoryBlock& blob)
 {
     const juce::ScopedLock lock (stateLock);
 
@@ -121,7 +159,7 @@ bool KestrelAudioProcessor::applyActiveSlotBlob (const juce::MemoryBlock& blob)
         return false;
 
     stripSlotOnlyKeys (tree);
-    carryLiveParam (parameters.copyState(), tree, kestrel::ids::bypass);
+    carryLiveParam (parameters.copyState(), tree, ids::bypass);
 
     // Set before the tree is handed over, so the live tree is never seen without it.
     tree.setProperty (slotMarkerProperty, isStateA(), nullptr);
@@ -129,7 +167,7 @@ bool KestrelAudioProcessor::applyActiveSlotBlob (const juce::MemoryBlock& blob)
     return true;
 }
 
-bool KestrelAudioProcessor::loadSlotFromBlob (int slot, const juce::MemoryBlock& blob)
+bool AbSlots::loadSlotFromBlob (int slot, const juce::MemoryBlock& blob)
 {
     const juce::ScopedLock lock (stateLock);
     const auto s = clampSlot (slot);
@@ -156,7 +194,7 @@ bool KestrelAudioProcessor::loadSlotFromBlob (int slot, const juce::MemoryBlock&
     return true;
 }
 
-bool KestrelAudioProcessor::getSlotBlob (int slot, juce::MemoryBlock& out)
+bool AbSlots::getSlotBlob (int slot, juce::MemoryBlock& out)
 {
     const juce::ScopedLock lock (stateLock);
     const auto s = clampSlot (slot);
@@ -176,10 +214,10 @@ bool KestrelAudioProcessor::getSlotBlob (int slot, juce::MemoryBlock& out)
 }
 
 //==============================================================================
-void KestrelAudioProcessor::switchToStateA() { switchTo (0); }
-void KestrelAudioProcessor::switchToStateB() { switchTo (1); }
+void AbSlots::switchToStateA() { switchTo (0); }
+void AbSlots::switchToStateB() { switchTo (1); }
 
-void KestrelAudioProcessor::switchTo (int incoming)
+void AbSlots::switchTo (int incoming)
 {
     const juce::ScopedLock lock (stateLock);
     const auto outgoing = 1 - incoming;
@@ -208,7 +246,7 @@ void KestrelAudioProcessor::switchTo (int incoming)
     markStateChanged();
 }
 
-bool KestrelAudioProcessor::copySlot (int from, int to)
+bool AbSlots::copySlot (int from, int to)
 {
     const juce::ScopedLock lock (stateLock);
     from = clampSlot (from);
@@ -231,7 +269,7 @@ bool KestrelAudioProcessor::copySlot (int from, int to)
     return true;
 }
 
-bool KestrelAudioProcessor::resetSlotToDefault (int slot)
+bool AbSlots::resetSlotToDefault (int slot)
 {
     const juce::ScopedLock lock (stateLock);
     const auto s = clampSlot (slot);
@@ -256,8 +294,20 @@ bool KestrelAudioProcessor::resetSlotToDefault (int slot)
     return true;
 }
 
+bool AbSlots::pasteSlot (int slot, const juce::MemoryBlock& blob, const juce::String& presetPath, bool dirty,
+                         bool hasBaseline, const std::vector<float>& values)
+{
+    const juce::ScopedLock lock (stateLock);
+
+    if (! isValidSlotBlob (blob) || ! loadSlotFromBlob (slot, blob))
+        return false;
+
+    setSlotPresetInfo (slot, presetPath, dirty, hasBaseline, values);
+    return true;
+}
+
 //==============================================================================
-void KestrelAudioProcessor::ensureSlotBaseline (int slot)
+void AbSlots::ensureSlotBaseline (int slot)
 {
     const juce::ScopedLock lock (stateLock);
     const auto s = clampSlot (slot);
@@ -269,7 +319,7 @@ void KestrelAudioProcessor::ensureSlotBaseline (int slot)
         captureBaselineFromLive (s);
 }
 
-void KestrelAudioProcessor::captureBaselineFromLive (int slot)
+void AbSlots::captureBaselineFromLive (int slot)
 {
     const juce::ScopedLock lock (stateLock);
     const auto s = clampSlot (slot);
@@ -288,7 +338,7 @@ void KestrelAudioProcessor::captureBaselineFromLive (int slot)
     clearChangeSuppress();
 }
 
-bool KestrelAudioProcessor::captureBaselineFromSlot (int slot)
+bool AbSlots::captureBaselineFromSlot (int slot)
 {
     const juce::ScopedLock lock (stateLock);
     const auto s = clampSlot (slot);
@@ -324,7 +374,7 @@ bool KestrelAudioProcessor::captureBaselineFromSlot (int slot)
     return true;
 }
 
-void KestrelAudioProcessor::recomputeSlotDirty (int slot)
+void AbSlots::recomputeSlotDirty (int slot)
 {
     const auto s = clampSlot (slot);
 
@@ -337,17 +387,17 @@ void KestrelAudioProcessor::recomputeSlotDirty (int slot)
 
     uint32_t bits = 0;
 
-    for (int i = 0; i < kestrel::ids::numTracked; ++i)
+    for (int i = 0; i < ids::numTracked; ++i)
     {
         const auto* parameter = trackedParameters[(size_t) i];
 
         if (parameter == nullptr)
             continue;
 
-        const auto live = kestrel::quantiseTracked (i, parameter, parameter->getValue());
-        const auto base = kestrel::quantiseTracked (i, parameter, baselines[s][i].load());
+        const auto live = quantiseTracked (i, parameter, parameter->getValue());
+        const auto base = quantiseTracked (i, parameter, baselines[s][i].load());
 
-        if (! kestrel::trackedValuesMatch (i, parameter, live, base))
+        if (! trackedValuesMatch (i, parameter, live, base))
             bits |= 1u << i;
     }
 
@@ -361,18 +411,18 @@ void KestrelAudioProcessor::recomputeSlotDirty (int slot)
 }
 
 //==============================================================================
-void KestrelAudioProcessor::markStateChanged()
+void AbSlots::markStateChanged()
 {
     if (! stateChanged.exchange (true))
-        poller.raise();
+        requestUpdate();
 }
 
-void KestrelAudioProcessor::clearChangeSuppress()
+void AbSlots::clearChangeSuppress()
 {
     changeSuppressEnd.store (0, std::memory_order_release);
 }
 
-void KestrelAudioProcessor::extendChangeSuppress (int milliseconds)
+void AbSlots::extendChangeSuppress (int milliseconds)
 {
     auto target = now() + (uint32_t) std::max (milliseconds, 0);
 
@@ -387,31 +437,31 @@ void KestrelAudioProcessor::extendChangeSuppress (int milliseconds)
             break;
 }
 
-bool KestrelAudioProcessor::isChangeSuppressed() const
+bool AbSlots::isChangeSuppressed() const
 {
     const auto end = changeSuppressEnd.load (std::memory_order_acquire);
     return end != 0 && isBefore (now(), end);
 }
 
 //==============================================================================
-void KestrelAudioProcessor::parameterChanged (const juce::String& parameterID, float)
+void AbSlots::parameterChanged (const juce::String& parameterID)
 {
     // Whatever happens below, the message thread recomputes at its next tick and
     // repairs any bit this lock-free step skipped or raced with.
     struct RequestRecompute
     {
-        KestrelAudioProcessor& owner;
+        AbSlots& owner;
         ~RequestRecompute()
         {
             owner.recomputeRequested.store (true);
-            owner.poller.raise();
+            owner.requestUpdate();
         }
     } requestRecompute { *this };
 
     if (isChangeSuppressed())
         return;
 
-    const auto i = kestrel::trackedIndexOf (parameterID);
+    const auto i = trackedIndexOf (parameterID);
 
     if (i < 0 || trackedParameters[(size_t) i] == nullptr)
         return;
@@ -422,9 +472,9 @@ void KestrelAudioProcessor::parameterChanged (const juce::String& parameterID, f
         return;
 
     const auto* parameter = trackedParameters[(size_t) i];
-    const auto live = kestrel::quantiseTracked (i, parameter, parameter->getValue());
-    const auto base = kestrel::quantiseTracked (i, parameter, baselines[s][i].load());
-    const auto matches = kestrel::trackedValuesMatch (i, parameter, live, base);
+    const auto live = quantiseTracked (i, parameter, parameter->getValue());
+    const auto base = quantiseTracked (i, parameter, baselines[s][i].load());
+    const auto matches = trackedValuesMatch (i, parameter, live, base);
     const auto bit = 1u << i;
 
     auto mask = dirtyMask[s].load();
@@ -439,7 +489,7 @@ void KestrelAudioProcessor::parameterChanged (const juce::String& parameterID, f
         markStateChanged();
 }
 
-void KestrelAudioProcessor::handleAsyncUpdate()
+bool AbSlots::update()
 {
     if (recomputeRequested.exchange (false))
     {
@@ -447,6 +497,34 @@ void KestrelAudioProcessor::handleAsyncUpdate()
         recomputeSlotDirty (activeSlot());
     }
 
-    if (stateChanged.exchange (false))
-        sendChangeMessage();
+    return stateChanged.exchange (false);
 }
+
+//==============================================================================
+void AbSlots::refreshActiveSlotBlob()
+{
+    const juce::ScopedLock lock (stateLock);
+    const juce::SpinLock::ScopedLockType slots (slotLock);
+    snapshotLiveState (slotBlob[activeSlot()]);
+}
+
+juce::MemoryBlock AbSlots::getStoredBlob (int slot) const
+{
+    const juce::ScopedLock lock (stateLock);
+    const juce::SpinLock::ScopedLockType slots (slotLock);
+    return slotBlob[clampSlot (slot)];
+}
+
+void AbSlots::swapStoredBlobs (juce::MemoryBlock& blobA, juce::MemoryBlock& blobB)
+{
+    const juce::ScopedLock lock (stateLock);
+    const juce::SpinLock::ScopedLockType slots (slotLock);
+    slotBlob[0].swapWith (blobA);
+    slotBlob[1].swapWith (blobB);
+}
+
+void AbSlots::setActiveSlot (int slot) noexcept
+{
+    activeSlotIsA.exchange (clampSlot (slot) == 0);
+}
+} // namespace kestrel

@@ -1,6 +1,7 @@
 #include "state/HostState.h"
 
-#include "engine/KestrelAudioProcessor.h"
+#include "engine/ParameterTable.h"
+#include "state/AbSlots.h"
 #include "state/ParameterCompare.h"
 #include "state/PresetFiles.h"
 #include "state/PresetPaths.h"
@@ -68,7 +69,25 @@ struct SlotLoadRecord
 };
 } // namespace
 
-void KestrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+namespace kestrel
+{
+HostState::HostState (juce::AudioProcessorValueTreeState& parameterState, AbSlots& abSlots, juce::CriticalSection& lock,
+                      std::atomic<bool>& panelFlag, std::atomic<int32_t>& shortcuts)
+    : parameters (parameterState),
+      slots (abSlots),
+      stateLock (lock),
+      optionsPanelOpen (panelFlag),
+      shortcutCell (shortcuts),
+      bypassValue (parameterState.getRawParameterValue (ids::bypass))
+{
+}
+
+bool HostState::bypassIsAtLeastHalf() const noexcept
+{
+    return bypassValue != nullptr && bypassValue->load() >= 0.5f;
+}
+
+void HostState::write (juce::MemoryBlock& destData)
 {
     // Nothing thrown may reach the host; on failure the host gets no data.
     try
@@ -76,41 +95,34 @@ void KestrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         const juce::ScopedLock lock (stateLock);
 
         juce::XmlElement root (tags::root);
-        root.setAttribute ("isStateA", isStateA() ? "1" : "0");
-        root.setAttribute ("globalBypassOn", raw.bypass != nullptr && raw.bypass->load() > 0.5f ? "1" : "0");
-        root.setAttribute ("presetAPath", slotPresetPath[0]);
-        root.setAttribute ("presetBPath", slotPresetPath[1]);
-        root.setAttribute ("presetA", slotPresetPath[0]);
-        root.setAttribute ("presetB", slotPresetPath[1]);
+        root.setAttribute ("isStateA", slots.isStateA() ? "1" : "0");
+        root.setAttribute ("globalBypassOn", bypassValue != nullptr && bypassValue->load() > 0.5f ? "1" : "0");
+        root.setAttribute ("presetAPath", slots.getSlotPresetPath (0));
+        root.setAttribute ("presetBPath", slots.getSlotPresetPath (1));
+        root.setAttribute ("presetA", slots.getSlotPresetPath (0));
+        root.setAttribute ("presetB", slots.getSlotPresetPath (1));
         root.setAttribute ("infoPanelVisible", optionsPanelOpen.load() ? "1" : "0");
         root.setAttribute ("uiShortcutsEnabled", juce::String (shortcutCell.load() & 1));
-        root.setAttribute ("pluginVersion", kestrel::hostState::versionWritten);
+        root.setAttribute ("pluginVersion", hostState::versionWritten);
 
-        {
-            // The stored blob of the active slot becomes the live state.
-            const juce::SpinLock::ScopedLockType slots (slotLock);
-            snapshotLiveState (slotBlob[activeSlot()]);
-        }
+        // The stored blob of the active slot becomes the live state.
+        slots.refreshActiveSlotBlob();
 
         for (int s = 0; s < 2; ++s)
             root.createNewChildElement (juce::String ("STATE_") + slotLetters[s])
-                ->addTextElement (slotBlob[s].toBase64Encoding());
+                ->addTextElement (slots.getStoredBlob (s).toBase64Encoding());
 
         auto* ui = root.createNewChildElement (tags::ui);
-        float values[2][kestrel::ids::numTracked];
+        const std::vector<float> values[2] = { slots.getSlotBaseline (0), slots.getSlotBaseline (1) };
 
-        for (int s = 0; s < 2; ++s)
-            for (int i = 0; i < kestrel::ids::numTracked; ++i)
-                values[s][i] = baselines[s][i].load();
+        ui->setAttribute ("dirtyA", slots.isSlotDirty (0) ? 1 : 0);
+        ui->setAttribute ("dirtyB", slots.isSlotDirty (1) ? 1 : 0);
+        ui->setAttribute ("hasBaselineA", slots.hasSlotBaseline (0) ? 1 : 0);
+        ui->setAttribute ("hasBaselineB", slots.hasSlotBaseline (1) ? 1 : 0);
+        ui->setAttribute ("baselineA", hostState::baselineToText (values[0].data()));
+        ui->setAttribute ("baselineB", hostState::baselineToText (values[1].data()));
 
-        ui->setAttribute ("dirtyA", isSlotDirty (0) ? 1 : 0);
-        ui->setAttribute ("dirtyB", isSlotDirty (1) ? 1 : 0);
-        ui->setAttribute ("hasBaselineA", hasSlotBaseline (0) ? 1 : 0);
-        ui->setAttribute ("hasBaselineB", hasSlotBaseline (1) ? 1 : 0);
-        ui->setAttribute ("baselineA", kestrel::hostState::baselineToText (values[0]));
-        ui->setAttribute ("baselineB", kestrel::hostState::baselineToText (values[1]));
-
-        copyXmlToBinary (root, destData);
+        juce::AudioProcessor::copyXmlToBinary (root, destData);
     }
     catch (...)
     {
@@ -118,7 +130,7 @@ void KestrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     }
 }
 
-void KestrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+void HostState::read (const void* data, int sizeInBytes)
 {
     // Every failure is silent and leaves the previous state; nothing thrown may
     // reach the host. All checks run before the first change.
@@ -138,12 +150,12 @@ void KestrelAudioProcessor::setStateInformation (const void* data, int sizeInByt
                 return;
 
             juce::MemoryBlock blob;
-            copyXmlToBinary (*root, blob);
+            juce::AudioProcessor::copyXmlToBinary (*root, blob);
 
             auto converted = std::make_unique<juce::XmlElement> (tags::root);
             converted->createNewChildElement ("STATE_A")->addTextElement (blob.toBase64Encoding());
             converted->createNewChildElement ("STATE_B")->addTextElement (blob.toBase64Encoding());
-            converted->setAttribute ("globalBypassOn", raw.bypass != nullptr && raw.bypass->load() >= 0.5f ? "1" : "0");
+            converted->setAttribute ("globalBypassOn", bypassIsAtLeastHalf() ? "1" : "0");
             root = std::move (converted);
         }
         else if (! root->hasTagName (tags::root))
@@ -160,7 +172,7 @@ void KestrelAudioProcessor::setStateInformation (const void* data, int sizeInByt
             auto& r = records[s];
             const auto* child = root->getChildByName ("STATE_" + letter);
 
-            if (child == nullptr || ! kestrel::hostState::decodeBase64Block (child->getAllSubText(), r.blob))
+            if (child == nullptr || ! hostState::decodeBase64Block (child->getAllSubText(), r.blob))
                 continue;
 
             const auto element = readBinaryXml (r.blob.getData(), r.blob.getSize());
@@ -170,7 +182,7 @@ void KestrelAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
             r.tree = juce::ValueTree::fromXml (*element);
 
-            if (! applyPresetTree (r.tree, parameters, { kestrel::ids::bypass }))
+            if (! applyPresetTree (r.tree, parameters, { ids::bypass }))
                 continue;
 
             stripSlotOnlyKeys (r.tree);
@@ -194,7 +206,7 @@ void KestrelAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
             std::vector<float> parsed;
 
-            if (hasBaseline && tokens.size() == kestrel::ids::numTracked)
+            if (hasBaseline && tokens.size() == ids::numTracked)
             {
                 for (auto& token : tokens)
                 {
@@ -207,7 +219,7 @@ void KestrelAudioProcessor::setStateInformation (const void* data, int sizeInByt
                 }
             }
 
-            if (parsed.size() == (size_t) kestrel::ids::numTracked)
+            if (parsed.size() == (size_t) ids::numTracked)
             {
                 r.baseline = std::move (parsed);
                 r.dirty = ui->getBoolAttribute ("dirty" + letter);
@@ -215,13 +227,13 @@ void KestrelAudioProcessor::setStateInformation (const void* data, int sizeInByt
             else
             {
                 // No usable baseline: take it from the slot's own values; it restores clean.
-                r.baseline.assign (kestrel::ids::numTracked, 0.0f);
+                r.baseline.assign (ids::numTracked, 0.0f);
 
-                for (size_t i = 0; i < (size_t) kestrel::ids::numTracked; ++i)
+                for (size_t i = 0; i < (size_t) ids::numTracked; ++i)
                 {
-                    if (auto* parameter = trackedParameters[i])
+                    if (auto* parameter = parameters.getParameter (ids::tracked[i]))
                     {
-                        const auto value = (double) r.tree.getChildWithProperty ("id", trackedIds[i]).getProperty ("value", 0.0);
+                        const auto value = (double) r.tree.getChildWithProperty ("id", juce::String (ids::tracked[i])).getProperty ("value", 0.0);
                         const auto& range = parameter->getNormalisableRange();
                         r.baseline[i] = range.convertTo0to1 (range.snapToLegalValue ((float) value));
                     }
@@ -244,19 +256,14 @@ void KestrelAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
         const auto bypassOn = root->hasAttribute ("globalBypassOn")
                                 ? root->getBoolAttribute ("globalBypassOn")
-                                : (raw.bypass != nullptr && raw.bypass->load() >= 0.5f);
+                                : bypassIsAtLeastHalf();
 
         // From here on nothing can fail: apply everything in one pass.
-        {
-            const juce::SpinLock::ScopedLockType slots (slotLock);
-            slotBlob[0].swapWith (records[0].blob);
-            slotBlob[1].swapWith (records[1].blob);
-        }
-
-        extendChangeSuppress (restoreSuppressMs);
+        slots.swapStoredBlobs (records[0].blob, records[1].blob);
+        slots.extendChangeSuppress (restoreSuppressMs);
 
         const auto active = namedValid ? named : 1 - named;
-        activeSlotIsA.exchange (active == 0);
+        slots.setActiveSlot (active);
 
         const auto shortcuts = root->hasAttribute ("uiShortcutsEnabled")
                                  ? std::atoi (root->getStringAttribute ("uiShortcutsEnabled").toRawUTF8())
@@ -271,27 +278,21 @@ void KestrelAudioProcessor::setStateInformation (const void* data, int sizeInByt
         if (root->hasAttribute ("infoPanelVisible"))
             optionsPanelOpen.exchange (root->getBoolAttribute ("infoPanelVisible"));
 
-        {
-            juce::MemoryBlock activeBlob;
-            {
-                const juce::SpinLock::ScopedLockType slots (slotLock);
-                activeBlob = slotBlob[active];
-            }
-            applyActiveSlotBlob (activeBlob);
-        }
+        slots.applyActiveSlotBlob (slots.getStoredBlob (active));
 
-        if (auto* bypass = parameters.getParameter (kestrel::ids::bypass))
+        if (auto* bypass = parameters.getParameter (ids::bypass))
             bypass->setValueNotifyingHost (bypassOn ? 1.0f : 0.0f);
 
         for (int s = 0; s < 2; ++s)
-            setSlotPresetInfo (s, records[s].presetPath, records[s].dirty, true, records[s].baseline);
+            slots.setSlotPresetInfo (s, records[s].presetPath, records[s].dirty, true, records[s].baseline);
 
-        recomputeSlotDirty (active);
-        clearChangeSuppress();
-        markStateChanged();
+        slots.recomputeSlotDirty (active);
+        slots.clearChangeSuppress();
+        slots.markStateChanged();
     }
     catch (...)
     {
         // Out of memory while reading: the state stays as it was, or as far as it got.
     }
 }
+} // namespace kestrel

@@ -1,7 +1,7 @@
 #include "state/OfflineParameterState.h"
 
-#include "engine/ParameterIds.h"
-#include "engine/ParameterLayout.h"
+#include "engine/ParameterTable.h"
+#include "state/ParameterLayout.h"
 
 OfflineParameterState::OfflineParameterState()
     : parameters (*this, nullptr, kestrel::ids::parameterTreeType, createParameterLayout())

@@ -1,6 +1,6 @@
 #include "state/ParameterCompare.h"
 
-#include "engine/ParameterIds.h"
+#include "engine/ParameterTable.h"
 
 #include <cmath>
 

@@ -1,7 +1,6 @@
 #include "state/PresetFiles.h"
 
-#include "engine/ParameterIds.h"
-#include "engine/ParameterLayout.h"
+#include "engine/ParameterTable.h"
 
 #include <cmath>
 #include <utility>
@@ -22,13 +21,13 @@ constexpr const char* legacyRatioId = "RatioFloat";
 
 constexpr double legacyGainLimitDb = 30.0;
 constexpr double legacyClipperOnThreshold = 0.5;
-constexpr int limiterModeOff = 0, limiterModeSafe = 1;
 
-// The ratio choices below "SMASH" (indices 0 to 6), and the smallest legacy ratio
-// that counts as "SMASH". Legacy ratios are limited to 1.5..100 first.
-constexpr double ratioChoiceValues[] = { 1.5, 2.0, 4.0, 6.0, 8.0, 12.0, 20.0 };
+// The smallest legacy ratio that counts as "SMASH"; below it the nearest of the
+// ratio choices below "SMASH". Legacy ratios are limited to 1.5..100 first.
 constexpr double legacySmashRatio = 50.0;
 constexpr double legacyRatioMaximum = 100.0;
+
+double choiceRatio (int index) noexcept { return kestrel::params::ratioChoices[(size_t) index].ratio; }
 
 bool isDecimalDigit (juce::juce_wchar c) noexcept
 {
@@ -238,15 +237,15 @@ bool applyPresetTree (juce::ValueTree& tree,
 
 int ratioIndexForLegacyRatio (double ratio)
 {
-    const auto m = ratio < ratioChoiceValues[0] ? ratioChoiceValues[0] : std::min (ratio, legacyRatioMaximum);
+    const auto m = ratio < choiceRatio (0) ? choiceRatio (0) : std::min (ratio, legacyRatioMaximum);
 
     if (m >= legacySmashRatio)
-        return kestrel::smashRatioIndex;
+        return kestrel::params::smashRatioIndex;
 
     int nearest = 0;
 
-    for (int i = 1; i < (int) std::size (ratioChoiceValues); ++i)
-        if (std::abs (ratioChoiceValues[i] - m) < std::abs (ratioChoiceValues[nearest] - m))
+    for (int i = 1; i < kestrel::params::smashRatioIndex; ++i)
+        if (std::abs (choiceRatio (i) - m) < std::abs (choiceRatio (nearest) - m))
             nearest = i;
 
     return nearest;
@@ -261,7 +260,7 @@ void migrateLegacyParameters (juce::ValueTree& tree)
         setParamInTree (tree, kestrel::ids::outputGain, juce::jlimit (-legacyGainLimitDb, legacyGainLimitDb, *v));
 
     if (const auto v = firstValueOf (tree, legacyClipperId))
-        setParamInTree (tree, kestrel::ids::limiterMode, *v >= legacyClipperOnThreshold ? limiterModeSafe : limiterModeOff);
+        setParamInTree (tree, kestrel::ids::limiterMode, *v >= legacyClipperOnThreshold ? kestrel::params::limiterSafe : kestrel::params::limiterOff);
 
     if (const auto v = firstValueOf (tree, legacyRatioId))
         setParamInTree (tree, kestrel::ids::ratio, ratioIndexForLegacyRatio (*v));

@@ -2,7 +2,7 @@
 
 #include "state/TemporaryFileWriter.h"
 
-#include "engine/ParameterIds.h"
+#include "engine/ParameterTable.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "state/StateClipboard.h"
 
-#include "engine/KestrelAudioProcessor.h"
+#include "state/AbSlots.h"
 #include "state/PresetPaths.h"
 
 StateClipboard& getStateClipboard()
@@ -11,29 +11,25 @@ StateClipboard& getStateClipboard()
 
 namespace kestrel
 {
-namespace
-{
-} // namespace
-
-bool copySlotToClipboard (KestrelAudioProcessor& processor, int slot)
+bool copySlotToClipboard (AbSlots& slots, int slot)
 {
     const auto s = juce::jlimit (0, 1, slot);
     juce::MemoryBlock blob;
 
-    if (! processor.getSlotBlob (s, blob))
+    if (! slots.getSlotBlob (s, blob))
         return false;
 
     auto& clipboard = getStateClipboard();
     const juce::ScopedLock lock (clipboard.lock);
     clipboard.blob = std::move (blob);
-    clipboard.presetPath = referenceOrDefault (processor.getSlotPresetPath (s));
-    clipboard.dirty = processor.isSlotDirty (s);
-    clipboard.hasBaseline = processor.hasSlotBaseline (s);
-    clipboard.baseline = processor.getSlotBaseline (s);
+    clipboard.presetPath = referenceOrDefault (slots.getSlotPresetPath (s));
+    clipboard.dirty = slots.isSlotDirty (s);
+    clipboard.hasBaseline = slots.hasSlotBaseline (s);
+    clipboard.baseline = slots.getSlotBaseline (s);
     return true;
 }
 
-bool pasteClipboardToSlot (KestrelAudioProcessor& processor, int slot)
+bool pasteClipboardToSlot (AbSlots& slots, int slot)
 {
     const auto s = juce::jlimit (0, 1, slot);
     StateClipboard copy;
@@ -47,13 +43,8 @@ bool pasteClipboardToSlot (KestrelAudioProcessor& processor, int slot)
         copy.baseline = clipboard.baseline;
     }
 
-    // The clipboard's lock is released before the processor's state lock is taken.
-    const juce::ScopedLock lock (processor.stateLock);
-
-    if (! processor.isValidSlotBlob (copy.blob) || ! processor.loadSlotFromBlob (s, copy.blob))
-        return false;
-
-    processor.setSlotPresetInfo (s, referenceOrDefault (copy.presetPath), copy.dirty, copy.hasBaseline, copy.baseline);
-    return true;
+    // The clipboard's lock is released before the instance's state lock is taken.
+    return slots.pasteSlot (s, copy.blob, referenceOrDefault (copy.presetPath), copy.dirty, copy.hasBaseline,
+                            copy.baseline);
 }
 } // namespace kestrel

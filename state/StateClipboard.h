@@ -4,14 +4,17 @@
 // plug-in module, shared by every instance in the host process. It is not the
 // operating system's clipboard.
 //
-// Lock order: the clipboard's lock is taken before a processor's stateLock, never
+// Lock order: the clipboard's lock is taken before an instance's state lock, never
 // after it.
 
 #include <juce_core/juce_core.h>
 
 #include <vector>
 
-class KestrelAudioProcessor;
+namespace kestrel
+{
+class AbSlots;
+}
 
 struct StateClipboard
 {
@@ -31,9 +34,9 @@ namespace kestrel
 /** Copies a slot (for the active slot, a fresh snapshot of the live state) with its
     reference, dirty flag and baseline. False, and the clipboard untouched, when the
     slot's state cannot be produced. Message thread. */
-bool copySlotToClipboard (KestrelAudioProcessor& processor, int slot);
+bool copySlotToClipboard (AbSlots& slots, int slot);
 
 /** Gives a slot everything the clipboard holds; false when it holds nothing usable
     (nothing copied yet, or a state the slot refuses). Message thread. */
-bool pasteClipboardToSlot (KestrelAudioProcessor& processor, int slot);
+bool pasteClipboardToSlot (AbSlots& slots, int slot);
 } // namespace kestrel

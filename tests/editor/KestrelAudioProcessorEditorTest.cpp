@@ -6,7 +6,7 @@
 
 #include "EditorInspector.h"
 #include "editor/HighPassSteps.h"
-#include "engine/ParameterIds.h"
+#include "engine/ParameterTable.h"
 #include "ui/RescaleEditor.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-// The signal path through the processor, as a host drives it: gain reduction
+// The signal path on its own, as the processor drives it: gain reduction
 // against the gain computer worked out by hand, timing, detection modes,
 // sidechain filters, the plain -3 dB path, mix, bypass, limiter, block sizes,
 // sample rates and bad input. Expected values come from small reference models
 // in this file, never from the code under test.
 
-#include "support/ProcessorDriver.h"
+#include "engine/SignalPathDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +166,7 @@ TEST (SignalPath, SteadyGainReductionFollowsTheGainComputer)
 
     for (const auto& c : cases)
     {
-        ProcessorDriver d (plain);
+        SignalPathDriver d (plain);
         d.set ("threshold", (float) c.gc.thresholdDb);
         d.set ("ratio", (float) c.gc.ratioIndex);
         d.set ("kneeType", c.gc.soft ? 1.0f : 0.0f);
@@ -191,8 +191,8 @@ TEST (SignalPath, SteadyGainReductionFollowsTheGainComputer)
         const auto expected = c.gc.gainDb (level, c.input < 0);
         const auto tolerance = 0.005 + std::abs (c.gc.gainDb (level + 0.06, c.input < 0) - c.gc.gainDb (level - 0.06, c.input < 0)) / 2;
 
-        EXPECT_NEAR (d.processor.getGainReductionDb (0), expected, tolerance) << c.what << ", level " << level << " dB";
-        EXPECT_EQ (d.processor.getGainReductionDb (1), d.processor.getGainReductionDb (0)) << c.what;
+        EXPECT_NEAR (d.gainReductionDb[0], expected, tolerance) << c.what << ", level " << level << " dB";
+        EXPECT_EQ (d.gainReductionDb[1], d.gainReductionDb[0]) << c.what;
     }
 }
 
@@ -207,7 +207,7 @@ TEST (SignalPath, AttackAndReleaseTakeTheirTime)
     // a 1000 ms release is still slower.
     const auto run = [] (float releaseMs, auto&& check)
     {
-        ProcessorDriver d (plain);
+        SignalPathDriver d (plain);
         d.set ("threshold", -30.0f);
         d.set ("ratio", 6.0f);
         d.set ("kneeType", 0.0f);
@@ -221,7 +221,7 @@ TEST (SignalPath, AttackAndReleaseTakeTheirTime)
             juce::FloatVectorOperations::fill (audio.getWritePointer (ch, stepAt), 0.5f, stopAt - stepAt);
 
         std::vector<std::pair<double, float>> meter;  // seconds since the step / since the stop, gain dB
-        d.process (audio, 24, [&] (int position) { meter.emplace_back (position / rate, d.processor.getGainReductionDb (0)); });
+        d.process (audio, 24, [&] (int position) { meter.emplace_back (position / rate, d.gainReductionDb[0]); });
         check (meter, stepAt / rate, stopAt / rate);
     };
 
@@ -260,7 +260,7 @@ TEST (SignalPath, LinkedDetectionReducesBothChannelsDualMonoOnlyTheLoudOne)
 
     for (const bool dualMono : { false, true })
     {
-        ProcessorDriver d (plain);
+        SignalPathDriver d (plain);
         d.set ("threshold", -30.0f);
         d.set ("kneeType", 0.0f);
         d.set ("DualMono", dualMono ? 1.0f : 0.0f);
@@ -269,8 +269,8 @@ TEST (SignalPath, LinkedDetectionReducesBothChannelsDualMonoOnlyTheLoudOne)
         d.process (audio, 512);
 
         // Tolerance as in the steady-state test: drift and attack overshoot.
-        EXPECT_NEAR (d.processor.getGainReductionDb (0), expected, 0.06) << dualMono;
-        EXPECT_NEAR (d.processor.getGainReductionDb (1), dualMono ? 0.0 : expected, 0.06) << dualMono;
+        EXPECT_NEAR (d.gainReductionDb[0], expected, 0.06) << dualMono;
+        EXPECT_NEAR (d.gainReductionDb[1], dualMono ? 0.0 : expected, 0.06) << dualMono;
     }
 }
 
@@ -290,7 +290,7 @@ TEST (SignalPath, SidechainFiltersKeepFilteredBandsFromTheDetector)
 
         for (const bool filtered : { false, true })
         {
-            ProcessorDriver d (plain);
+            SignalPathDriver d (plain);
             d.set ("threshold", -20.0f);
             d.set ("ratio", 6.0f);
 
@@ -299,7 +299,7 @@ TEST (SignalPath, SidechainFiltersKeepFilteredBandsFromTheDetector)
 
             auto audio = sine (2, (int) rate, c.hz, 0.5f);
             d.process (audio, 512);
-            reduction[filtered ? 1 : 0] = d.processor.getGainReductionDb (0);
+            reduction[filtered ? 1 : 0] = d.gainReductionDb[0];
         }
 
         EXPECT_LT (reduction[0], -5.0f) << c.id;
@@ -315,7 +315,7 @@ TEST (SignalPath, WithoutColouringTheOutputIsTheThreeDecibelFeedThroughTheDcBloc
     // is the rounding noise of a float 15 Hz high-pass (transposed direct form
     // II with its poles within 0.002 of 1), measured up to 3e-4 at this level.
     // The drift alone moves the output by up to 3.5e-3, the 3 dB by 0.2.
-    ProcessorDriver d ({ { "TRAFO1", 0 }, { "TRAFO2", 0 }, { "MOD", 0 }, { "threshold", 0 }, { "outputGain", 6 } }, rate, 2, 42);
+    SignalPathDriver d ({ { "TRAFO1", 0 }, { "TRAFO2", 0 }, { "MOD", 0 }, { "threshold", 0 }, { "outputGain", 6 } }, rate, 2, 42);
 
     const auto input = sine (2, (int) rate / 2, 1000.0, 0.5f);
     auto audio = input;
@@ -335,7 +335,7 @@ TEST (SignalPath, WithoutColouringTheOutputIsTheThreeDecibelFeedThroughTheDcBloc
 
 TEST (SignalPath, MixAtZeroGivesTheDrySignalBitForBit)
 {
-    ProcessorDriver d ({ { "Mix", 0 }, { "MOD", 1 }, { "EvenSaturation", 100 }, { "OddSaturation", 100 },
+    SignalPathDriver d ({ { "Mix", 0 }, { "MOD", 1 }, { "EvenSaturation", 100 }, { "OddSaturation", 100 },
                          { "ratio", 7 }, { "threshold", -40 }, { "SafeLimiterMode", 2 }, { "inputGain", 12 } });
 
     const auto input = noise (2, 20000, 0.8f);
@@ -343,12 +343,12 @@ TEST (SignalPath, MixAtZeroGivesTheDrySignalBitForBit)
     d.process (audio, 333);
 
     EXPECT_TRUE (sameSamples (audio, input, 0));
-    EXPECT_LT (d.processor.getGainReductionDb (0), -10.0f) << "the compressor still works behind the mix";
+    EXPECT_LT (d.gainReductionDb[0], -10.0f) << "the compressor still works behind the mix";
 }
 
 TEST (SignalPath, BypassFadesOutThenPassesAudioUntouched)
 {
-    ProcessorDriver d ({ { "threshold", -40 }, { "EvenSaturation", 60 } });
+    SignalPathDriver d ({ { "threshold", -40 }, { "EvenSaturation", 60 } });
     const auto input = noise (2, (int) rate / 2, 0.5f);
     auto audio = input;
     const auto bypassAt = (int) (0.1 * rate);
@@ -361,12 +361,9 @@ TEST (SignalPath, BypassFadesOutThenPassesAudioUntouched)
 
         if (position > bypassAt + 2048)
         {
-            // The fade lasts 20 ms (960 samples); after it the meters show the
-            // untouched input and no gain reduction.
-            const auto peak = std::max (input.getMagnitude (0, position - 64, 64), 1e-30f);
-            EXPECT_NEAR (d.processor.getOutputPeakDb (0), 20.0f * std::log10 (peak), 1e-4f);
-            EXPECT_EQ (d.processor.getGainReductionDb (0), 0.0f);
-            EXPECT_EQ (d.processor.getGainReductionDb (1), 0.0f);
+            // The fade lasts 20 ms (960 samples); after it there is no gain reduction.
+            EXPECT_EQ (d.gainReductionDb[0], 0.0f);
+            EXPECT_EQ (d.gainReductionDb[1], 0.0f);
         }
     });
 
@@ -384,13 +381,13 @@ TEST (SignalPath, LeavingBypassStartsTheCompressorFresh)
     // input after bypass (feed about -49 dB, far under the -30 dB threshold) sees
     // no gain reduction at all. A slow memory left over from before bypass would
     // read as a level near -16 dB and compress it by some 13 dB.
-    ProcessorDriver d (plain);
+    SignalPathDriver d (plain);
     d.set ("threshold", -30.0f);
     d.set ("ratio", 6.0f);
 
     auto loud = constant (2, (int) (0.5 * rate), 0.9f, 0.9f);
     d.process (loud, 256);
-    ASSERT_LT (d.processor.getGainReductionDb (0), -10.0f);
+    ASSERT_LT (d.gainReductionDb[0], -10.0f);
 
     d.set ("Bypass", 1.0f);
     auto bypassed = constant (2, (int) (0.3 * rate), 0.9f, 0.9f);
@@ -398,14 +395,14 @@ TEST (SignalPath, LeavingBypassStartsTheCompressorFresh)
 
     d.set ("Bypass", 0.0f);
     auto quiet = constant (2, (int) (0.3 * rate), 0.005f, 0.005f);
-    d.process (quiet, 256, [&] (int) { ASSERT_EQ (d.processor.getGainReductionDb (0), 0.0f); });
+    d.process (quiet, 256, [&] (int) { ASSERT_EQ (d.gainReductionDb[0], 0.0f); });
 }
 
 TEST (SignalPath, OneSampleBlocksStillReachTheirTargets)
 {
     // Each one-sample block moves the block-interpolated ramps (mix, bypass,
     // character, limiter) by one step, so bypass still fades out in 960 samples.
-    ProcessorDriver d;
+    SignalPathDriver d;
     const auto input = noise (2, 4000, 0.5f);
     auto audio = input;
 
@@ -426,7 +423,7 @@ TEST (SignalPath, LimiterHoldsTheCeiling)
     // by one unit in the last place of the (louder) dry sample, at most 5e-7 here.
     for (const auto mode : { 1.0f, 2.0f, 0.0f })
     {
-        ProcessorDriver d ({ { "SafeLimiterMode", mode }, { "outputGain", 12 }, { "threshold", 0 } });
+        SignalPathDriver d ({ { "SafeLimiterMode", mode }, { "outputGain", 12 }, { "threshold", 0 } });
         auto audio = noise (2, (int) rate / 2, 1.0f);
         d.process (audio, 512);
 
@@ -454,7 +451,7 @@ TEST (SignalPath, BlockSizeDoesNotChangeTheSound)
 
     const auto render = [&] (int blockSize, bool change)
     {
-        ProcessorDriver d (settings);
+        SignalPathDriver d (settings);
         auto audio = input;
         d.process (audio, blockSize, [&] (int position)
         {
@@ -493,7 +490,7 @@ TEST (SignalPath, EverySampleRateGivesFiniteAudio)
     // half of the low rates; every filter must stay stable.
     for (const auto sampleRate : { 8000.0, 11025.0, 16000.0, 22050.0, 44100.0, 96000.0, 192000.0, 384000.0 })
     {
-        ProcessorDriver d ({ { "MOD", 1 }, { "EvenSaturation", 100 }, { "OddSaturation", 100 }, { "HPF_SC", 241 },
+        SignalPathDriver d ({ { "MOD", 1 }, { "EvenSaturation", 100 }, { "OddSaturation", 100 }, { "HPF_SC", 241 },
                              { "LPF_SC", 1 }, { "SafeLimiterMode", 0 }, { "threshold", -30 } },
                            sampleRate);
         auto audio = noise (2, (int) sampleRate / 2, 0.7f);
@@ -509,7 +506,7 @@ TEST (SignalPath, NonFiniteInputDoesNotPoisonTheProcessor)
 {
     for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 3.0e38f })
     {
-        ProcessorDriver d ({ { "MOD", 1 }, { "EvenSaturation", 50 }, { "OddSaturation", 50 }, { "HPF_SC", 20 },
+        SignalPathDriver d ({ { "MOD", 1 }, { "EvenSaturation", 50 }, { "OddSaturation", 50 }, { "HPF_SC", 20 },
                              { "inputGain", 30 }, { "outputGain", 30 }, { "SafeLimiterMode", 0 } });
         auto audio = noise (2, 24000, 0.3f);
 
@@ -518,10 +515,8 @@ TEST (SignalPath, NonFiniteInputDoesNotPoisonTheProcessor)
 
         d.process (audio, 256, [&] (int)
         {
-            ASSERT_TRUE (std::isfinite (d.processor.getOutputPeakDb (0)));
-            ASSERT_TRUE (std::isfinite (d.processor.getOutputPeakDb (1)));
-            ASSERT_TRUE (std::isfinite (d.processor.getGainReductionDb (0)));
-            ASSERT_TRUE (std::isfinite (d.processor.getGainReductionDb (1)));
+            ASSERT_TRUE (std::isfinite (d.gainReductionDb[0]));
+            ASSERT_TRUE (std::isfinite (d.gainReductionDb[1]));
         });
 
         EXPECT_TRUE (allFinite (audio, 1100)) << bad;
@@ -531,15 +526,13 @@ TEST (SignalPath, NonFiniteInputDoesNotPoisonTheProcessor)
 
 TEST (SignalPath, MonoBuffersAndExtraChannels)
 {
-    // Mono: channel 0 only, both meters alike. Three channels: the third passes untouched.
-    ProcessorDriver mono ({ { "threshold", -30 } }, rate, 1);
+    // Mono: channel 0 only. Three channels: the third passes untouched.
+    SignalPathDriver mono ({ { "threshold", -30 } }, rate, 1);
     auto one = noise (1, 9600, 0.5f);
     mono.process (one, 512);
-    EXPECT_LT (mono.processor.getGainReductionDb (0), -1.0f);
-    EXPECT_EQ (mono.processor.getGainReductionDb (1), mono.processor.getGainReductionDb (0));
-    EXPECT_EQ (mono.processor.getOutputPeakDb (1), mono.processor.getOutputPeakDb (0));
+    EXPECT_LT (mono.gainReductionDb[0], -1.0f);
 
-    ProcessorDriver stereo ({ { "threshold", -30 } });
+    SignalPathDriver stereo ({ { "threshold", -30 } });
     const auto input = noise (3, 9600, 0.5f);
     auto three = input;
     stereo.process (three, 512);

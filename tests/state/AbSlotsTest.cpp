@@ -1,5 +1,6 @@
-// The A/B slots: dirty tracking at display precision, switching, copying,
-// resetting, and copy and paste through the process-wide state clipboard.
+// The A/B slots on a parameter state of their own: dirty tracking through the
+// listener and the tick, switching, copying, resetting, and copy and paste
+// through the process-wide state clipboard.
 
 #include "state/StateClipboard.h"
 #include "tests/state/SlotTestSupport.h"
@@ -9,8 +10,13 @@ namespace
 using namespace kestrel::test;
 
 //==============================================================================
-TEST (DirtyTracking, ComparesAtTheEditorsPrecision)
+// The comparison rules themselves are tested row by row in ParameterCompareTest;
+// this drives them through the listener, at once and after the tick, on one owner.
+TEST (DirtyTracking, FollowsParameterChangesAtTheEditorsPrecision)
 {
+    SlotOwner o;
+    auto& p = o.slots;
+
     const struct { const char* id; float baseline, changed; bool dirty; } cases[] = {
         { "Release", 100.0f, 100.4f, false },  { "Release", 100.0f, 101.0f, true },
         { "Attack", 25.0f, 25.04f, false },    { "Attack", 25.0f, 25.06f, true },   // 25.06 quantises to 25.1
@@ -29,18 +35,17 @@ TEST (DirtyTracking, ComparesAtTheEditorsPrecision)
 
     for (const auto& c : cases)
     {
-        KestrelAudioProcessor p;
-        setReal (p, c.id, c.baseline);
+        setReal (o, c.id, c.baseline);
         {
-            const juce::ScopedLock lock (p.stateLock);
+            const juce::ScopedLock lock (o.stateLock);
             p.captureBaselineFromLive (0);
         }
-        tick (p);
+        o.tick();
         ASSERT_FALSE (p.isSlotDirty (0)) << c.id;
 
-        setReal (p, c.id, c.changed);
+        setReal (o, c.id, c.changed);
         EXPECT_EQ (p.isSlotDirty (0), c.dirty) << c.id << " " << c.baseline << " -> " << c.changed << " (at once)";
-        tick (p);
+        o.tick();
         EXPECT_EQ (p.isSlotDirty (0), c.dirty) << c.id << " " << c.baseline << " -> " << c.changed << " (after a tick)";
         EXPECT_FALSE (p.isSlotDirty (1)) << "the resting slot never changes by itself";
     }
@@ -48,10 +53,10 @@ TEST (DirtyTracking, ComparesAtTheEditorsPrecision)
 
 TEST (DirtyTracking, OneChangeMessagePerFlip)
 {
-    KestrelAudioProcessor p;
-    ChangeCounter changes (p);
-    tick (p);
-    changes.take();
+    SlotOwner o;
+    auto& p = o.slots;
+    o.tick();
+    o.takeChangeMessages();
 
     const struct { float release; bool dirty; int messages; } steps[] = {
         { 100.4f, false, 0 }, { 101.0f, true, 1 }, { 102.0f, true, 0 }, { 103.0f, true, 0 },
@@ -60,28 +65,30 @@ TEST (DirtyTracking, OneChangeMessagePerFlip)
 
     for (const auto& step : steps)
     {
-        setReal (p, "Release", step.release);
-        tick (p);
+        setReal (o, "Release", step.release);
+        o.tick();
         EXPECT_EQ (p.isSlotDirty (0), step.dirty) << step.release;
-        EXPECT_EQ (changes.take(), step.messages) << step.release;
+        EXPECT_EQ (o.takeChangeMessages(), step.messages) << step.release;
     }
 }
 
 TEST (DirtyTracking, ChangesInsideASuppressWindowAreLeftToTheNextTick)
 {
-    KestrelAudioProcessor p;
+    SlotOwner o;
+    auto& p = o.slots;
     p.extendChangeSuppress (60000);
-    setReal (p, "threshold", -30.0f);
+    setReal (o, "threshold", -30.0f);
     EXPECT_FALSE (p.isSlotDirty (0)) << "no bit changes inside the window";
 
     p.clearChangeSuppress();
-    tick (p);
+    o.tick();
     EXPECT_TRUE (p.isSlotDirty (0)) << "the tick's recompute catches up";
 }
 
 TEST (DirtyTracking, SuppressWindowsNeverShortenAndClearToNothing)
 {
-    KestrelAudioProcessor p;
+    SlotOwner o;
+    auto& p = o.slots;
     EXPECT_FALSE (p.isChangeSuppressed());
     p.extendChangeSuppress (60000);
     p.extendChangeSuppress (10);  // a shorter request keeps the longer window
@@ -95,25 +102,26 @@ TEST (DirtyTracking, SuppressWindowsNeverShortenAndClearToNothing)
 //==============================================================================
 TEST (AbSlots, SwitchingBackAndForthKeepsBothSlotsAndTheBypass)
 {
-    KestrelAudioProcessor p;
-    setReal (p, "Bypass", 1.0f);
-    setReal (p, "threshold", -30.0f);
-    tick (p);
+    SlotOwner o;
+    auto& p = o.slots;
+    setReal (o, "Bypass", 1.0f);
+    setReal (o, "threshold", -30.0f);
+    o.tick();
     ASSERT_TRUE (p.isSlotDirty (0));
 
     p.switchToStateB();
     EXPECT_FALSE (p.isStateA());
-    EXPECT_FLOAT_EQ (getReal (p, "threshold"), -10.0f) << "B still holds the construction state";
-    EXPECT_FLOAT_EQ (getReal (p, "Bypass"), 1.0f) << "the bypass never travels with a slot";
+    EXPECT_FLOAT_EQ (getReal (o, "threshold"), -10.0f) << "B still holds the construction state";
+    EXPECT_FLOAT_EQ (getReal (o, "Bypass"), 1.0f) << "the bypass never travels with a slot";
     EXPECT_FALSE (p.isSlotDirty (1));
     EXPECT_TRUE (p.isSlotDirty (0)) << "the outgoing slot keeps its flag";
 
-    setReal (p, "Attack", 5.0f);
+    setReal (o, "Attack", 5.0f);
     p.switchToStateA();
     EXPECT_TRUE (p.isStateA());
-    EXPECT_FLOAT_EQ (getReal (p, "threshold"), -30.0f);
-    EXPECT_FLOAT_EQ (getReal (p, "Attack"), 25.0f);
-    EXPECT_FLOAT_EQ (getReal (p, "Bypass"), 1.0f);
+    EXPECT_FLOAT_EQ (getReal (o, "threshold"), -30.0f);
+    EXPECT_FLOAT_EQ (getReal (o, "Attack"), 25.0f);
+    EXPECT_FLOAT_EQ (getReal (o, "Bypass"), 1.0f);
     EXPECT_TRUE (p.isSlotDirty (0));
     EXPECT_TRUE (p.isSlotDirty (1));
     EXPECT_EQ (p.getSlotPresetPath (0), "Factory/Default");
@@ -121,15 +129,16 @@ TEST (AbSlots, SwitchingBackAndForthKeepsBothSlotsAndTheBypass)
 
     p.switchToStateA();  // already active: nothing
     EXPECT_TRUE (p.isStateA());
-    EXPECT_EQ (p.parameters.state.getProperty ("isStateA"), juce::var (true));
+    EXPECT_EQ (o.parameters.state.getProperty ("isStateA"), juce::var (true));
 }
 
 TEST (AbSlots, CopyingTheDirtyActiveSlotGivesTheOtherItsValuesPathFlagAndBaseline)
 {
-    KestrelAudioProcessor p;
+    SlotOwner o;
+    auto& p = o.slots;
     p.setSlotPresetInfo (0, "Factory/Guitar Juice", false, true, p.getSlotBaseline (0));
-    setReal (p, "ratio", 6.0f);
-    tick (p);
+    setReal (o, "ratio", 6.0f);
+    o.tick();
     ASSERT_TRUE (p.isSlotDirty (0));
 
     EXPECT_TRUE (p.copySlot (0, 0));
@@ -140,14 +149,15 @@ TEST (AbSlots, CopyingTheDirtyActiveSlotGivesTheOtherItsValuesPathFlagAndBaselin
     EXPECT_DOUBLE_EQ (slotValues (p, 1)["ratio"], 6.0);
 
     p.switchToStateB();
-    EXPECT_FLOAT_EQ (getReal (p, "ratio"), 6.0f);
+    EXPECT_FLOAT_EQ (getReal (o, "ratio"), 6.0f);
     EXPECT_TRUE (p.isSlotDirty (1));
 }
 
 TEST (AbSlots, ResettingTheRestingSlotDefersItsBaselineToItsBlob)
 {
-    KestrelAudioProcessor p;
-    setReal (p, "inputGain", 6.0f);
+    SlotOwner o;
+    auto& p = o.slots;
+    setReal (o, "inputGain", 6.0f);
     p.copySlot (0, 1);  // B now holds +6 dB
     p.setSlotPresetInfo (1, "User/Mine", true, true, p.getSlotBaseline (0));
 
@@ -156,32 +166,34 @@ TEST (AbSlots, ResettingTheRestingSlotDefersItsBaselineToItsBlob)
     EXPECT_FALSE (p.isSlotDirty (1));
     EXPECT_EQ (p.getSlotPresetPath (1), "Factory/Default");
     EXPECT_DOUBLE_EQ (slotValues (p, 1)["inputGain"], 0.0);
-    EXPECT_FLOAT_EQ (getReal (p, "inputGain"), 6.0f) << "the live state belongs to A";
+    EXPECT_FLOAT_EQ (getReal (o, "inputGain"), 6.0f) << "the live state belongs to A";
 
     p.ensureSlotBaseline (1);
     EXPECT_TRUE (p.hasSlotBaseline (1));
     p.switchToStateB();
-    tick (p);
+    o.tick();
     EXPECT_FALSE (p.isSlotDirty (1));
-    EXPECT_FLOAT_EQ (getReal (p, "inputGain"), 0.0f);
+    EXPECT_FLOAT_EQ (getReal (o, "inputGain"), 0.0f);
 }
 
 TEST (AbSlots, ResettingTheActiveSlotKeepsTheBypassAndIsClean)
 {
-    KestrelAudioProcessor p;
-    setReal (p, "Bypass", 1.0f);
-    setReal (p, "Mix", 0.3f);
+    SlotOwner o;
+    auto& p = o.slots;
+    setReal (o, "Bypass", 1.0f);
+    setReal (o, "Mix", 0.3f);
     ASSERT_TRUE (p.resetSlotToDefault (0));
-    tick (p);
-    EXPECT_FLOAT_EQ (getReal (p, "Mix"), 1.0f);
-    EXPECT_FLOAT_EQ (getReal (p, "Bypass"), 1.0f);
+    o.tick();
+    EXPECT_FLOAT_EQ (getReal (o, "Mix"), 1.0f);
+    EXPECT_FLOAT_EQ (getReal (o, "Bypass"), 1.0f);
     EXPECT_FALSE (p.isSlotDirty (0));
     EXPECT_TRUE (p.hasSlotBaseline (0));
 }
 
 TEST (AbSlots, PresetInfoIsCleanedOnTheWayIn)
 {
-    KestrelAudioProcessor p;
+    SlotOwner o;
+    auto& p = o.slots;
     p.setSlotPresetInfo (1, "   ", true, true, { 2.0f, -1.0f, 0.25f });
     EXPECT_EQ (p.getSlotPresetPath (1), "Factory/Default");
     EXPECT_TRUE (p.isSlotDirty (1));
@@ -200,9 +212,10 @@ TEST (AbSlots, PresetInfoIsCleanedOnTheWayIn)
 
 TEST (AbSlots, BlobsNeverCarryTheBypassOrTheActiveSlotFlag)
 {
-    KestrelAudioProcessor p;
-    setReal (p, "Bypass", 1.0f);
-    p.parameters.state.setProperty ("isStateA", true, nullptr);
+    SlotOwner o;
+    auto& p = o.slots;
+    setReal (o, "Bypass", 1.0f);
+    o.parameters.state.setProperty ("isStateA", true, nullptr);
     p.switchToStateB();
     p.switchToStateA();
 
@@ -219,7 +232,8 @@ TEST (AbSlots, BlobsNeverCarryTheBypassOrTheActiveSlotFlag)
 
 TEST (AbSlots, ForeignOrBrokenBlobsAreRefused)
 {
-    KestrelAudioProcessor p;
+    SlotOwner o;
+    auto& p = o.slots;
     const auto before = slotValues (p, 1);
 
     juce::MemoryBlock foreign;
@@ -235,13 +249,14 @@ TEST (AbSlots, ForeignOrBrokenBlobsAreRefused)
 
     EXPECT_FALSE (p.loadSlotFromBlob (1, {}));
     EXPECT_EQ (slotValues (p, 1), before);
-    EXPECT_EQ (p.parameters.state.getType().toString(), "PARAMETERS_V2");
+    EXPECT_EQ (o.parameters.state.getType().toString(), "PARAMETERS_V2");
 }
 
 //==============================================================================
 TEST (StateClipboard, PasteBeforeAnyCopyDoesNothing)
 {
-    KestrelAudioProcessor p;
+    SlotOwner o;
+    auto& p = o.slots;
     const auto before = slotValues (p, 1);
     EXPECT_FALSE (kestrel::pasteClipboardToSlot (p, 1));
     EXPECT_EQ (slotValues (p, 1), before);
@@ -249,21 +264,23 @@ TEST (StateClipboard, PasteBeforeAnyCopyDoesNothing)
 
 TEST (StateClipboard, CarriesASlotBetweenTwoInstances)
 {
-    KestrelAudioProcessor source, target;
+    SlotOwner sourceOwner, targetOwner;
+    auto& source = sourceOwner.slots;
+    auto& target = targetOwner.slots;
 
-    setReal (source, "threshold", -24.0f);
-    setReal (source, "MOD", 1.0f);
+    setReal (sourceOwner, "threshold", -24.0f);
+    setReal (sourceOwner, "MOD", 1.0f);
     source.setSlotPresetInfo (0, "Factory/Bass Thicker", false, true, source.getSlotBaseline (0));
-    setReal (source, "threshold", -25.0f);  // dirty against the preset
-    tick (source);
+    setReal (sourceOwner, "threshold", -25.0f);  // dirty against the preset
+    sourceOwner.tick();
     ASSERT_TRUE (source.isSlotDirty (0));
     ASSERT_TRUE (kestrel::copySlotToClipboard (source, 0));
 
-    setReal (target, "Bypass", 1.0f);
+    setReal (targetOwner, "Bypass", 1.0f);
     ASSERT_TRUE (kestrel::pasteClipboardToSlot (target, 0));  // into the active slot
-    EXPECT_FLOAT_EQ (getReal (target, "threshold"), -25.0f);
-    EXPECT_FLOAT_EQ (getReal (target, "MOD"), 1.0f);
-    EXPECT_FLOAT_EQ (getReal (target, "Bypass"), 1.0f) << "the target keeps its own bypass";
+    EXPECT_FLOAT_EQ (getReal (targetOwner, "threshold"), -25.0f);
+    EXPECT_FLOAT_EQ (getReal (targetOwner, "MOD"), 1.0f);
+    EXPECT_FLOAT_EQ (getReal (targetOwner, "Bypass"), 1.0f) << "the target keeps its own bypass";
     EXPECT_EQ (target.getSlotPresetPath (0), "Factory/Bass Thicker");
     EXPECT_TRUE (target.isSlotDirty (0));
     EXPECT_EQ (target.getSlotBaseline (0), source.getSlotBaseline (0));

@@ -1,5 +1,6 @@
 // The host state: a full round trip, the written form, the older single-tree
-// form, damaged documents, and hostile bytes that must never crash or throw.
+// form, damaged documents, and hostile bytes: a refused state leaves everything
+// exactly as it was, an accepted one leaves a complete and legal state.
 
 #include "state/HostState.h"
 #include "tests/state/SlotTestSupport.h"
@@ -10,17 +11,8 @@ namespace
 {
 using namespace kestrel::test;
 
-juce::MemoryBlock saveState (KestrelAudioProcessor& p)
-{
-    juce::MemoryBlock state;
-    p.getStateInformation (state);
-    return state;
-}
-
-void loadState (KestrelAudioProcessor& p, const juce::MemoryBlock& state)
-{
-    p.setStateInformation (state.getData(), (int) state.getSize());
-}
+juce::MemoryBlock saveState (SlotOwner& o) { return o.saveState(); }
+void loadState (SlotOwner& o, const juce::MemoryBlock& state) { o.loadState (state); }
 
 std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& state)
 {
@@ -43,20 +35,24 @@ struct Snapshot
     bool dirty[2], baselineFlags[2];
     std::vector<float> baselines[2];
     std::map<juce::String, double> values[2];
+    std::map<juce::String, float> live;  // every live parameter, "Bypass" included
     float bypass;
 
-    explicit Snapshot (KestrelAudioProcessor& p)
-        : stateA (p.isStateA()), panel (p.optionsPanelOpen.load()), shortcuts (p.shortcutCell.load()),
-          bypass (getReal (p, "Bypass"))
+    explicit Snapshot (SlotOwner& o)
+        : stateA (o.slots.isStateA()), panel (o.optionsPanelOpen.load()), shortcuts (o.shortcutCell.load()),
+          bypass (getReal (o, "Bypass"))
     {
         for (int s = 0; s < 2; ++s)
         {
-            paths[s] = p.getSlotPresetPath (s);
-            dirty[s] = p.isSlotDirty (s);
-            baselineFlags[s] = p.hasSlotBaseline (s);
-            baselines[s] = p.getSlotBaseline (s);
-            values[s] = slotValues (p, s);
+            paths[s] = o.slots.getSlotPresetPath (s);
+            dirty[s] = o.slots.isSlotDirty (s);
+            baselineFlags[s] = o.slots.hasSlotBaseline (s);
+            baselines[s] = o.slots.getSlotBaseline (s);
+            values[s] = slotValues (o.slots, s);
         }
+
+        for (auto* id : kestrel::ids::all)
+            live[id] = o.parameters.getRawParameterValue (id)->load();
     }
 
     bool operator== (const Snapshot& o) const
@@ -64,55 +60,56 @@ struct Snapshot
         return stateA == o.stateA && panel == o.panel && shortcuts == o.shortcuts && bypass == o.bypass
             && std::equal (paths, paths + 2, o.paths) && std::equal (dirty, dirty + 2, o.dirty)
             && std::equal (baselineFlags, baselineFlags + 2, o.baselineFlags)
-            && std::equal (baselines, baselines + 2, o.baselines) && std::equal (values, values + 2, o.values);
+            && std::equal (baselines, baselines + 2, o.baselines) && std::equal (values, values + 2, o.values)
+            && live == o.live;
     }
 };
 
 // A processor with something different in every field a state carries.
-void makeEverythingDifferent (KestrelAudioProcessor& p)
+void makeEverythingDifferent (SlotOwner& o)
 {
-    setReal (p, "threshold", -31.5f);
-    p.setActiveSlotPresetPath ("Factory/Snare Smack");
-    setReal (p, "Attack", 3.0f);  // A dirty against its preset
-    p.switchToStateB();
-    setReal (p, "ratio", 7.0f);
-    setReal (p, "HPF_SC", 91.0f);
-    p.setActiveSlotPresetPath ("User/Drums/Room");
-    setReal (p, "Bypass", 1.0f);
-    p.optionsPanelOpen = true;
-    p.shortcutCell = 0;
-    tick (p);
+    setReal (o, "threshold", -31.5f);
+    o.slots.setActiveSlotPresetPath ("Factory/Snare Smack");
+    setReal (o, "Attack", 3.0f);  // A dirty against its preset
+    o.slots.switchToStateB();
+    setReal (o, "ratio", 7.0f);
+    setReal (o, "HPF_SC", 91.0f);
+    o.slots.setActiveSlotPresetPath ("User/Drums/Room");
+    setReal (o, "Bypass", 1.0f);
+    o.optionsPanelOpen = true;
+    o.shortcutCell = 0;
+    o.tick();
 }
 
 //==============================================================================
 TEST (HostState, RoundTripRestoresEveryField)
 {
-    KestrelAudioProcessor saved;
+    SlotOwner saved;
     makeEverythingDifferent (saved);
     const Snapshot expected (saved);
     ASSERT_TRUE (expected.dirty[0]);
     ASSERT_FALSE (expected.dirty[1]);
 
-    KestrelAudioProcessor restored;
-    ChangeCounter changes (restored);
+    SlotOwner restored;
+    restored.takeChangeMessages();
     loadState (restored, saveState (saved));
 
     EXPECT_TRUE (Snapshot (restored) == expected);
-    EXPECT_FALSE (restored.isStateA());
-    EXPECT_EQ (restored.getSlotPresetPath (0), "Factory/Snare Smack");
-    EXPECT_EQ (restored.getSlotPresetPath (1), "User/Drums/Room");
+    EXPECT_FALSE (restored.slots.isStateA());
+    EXPECT_EQ (restored.slots.getSlotPresetPath (0), "Factory/Snare Smack");
+    EXPECT_EQ (restored.slots.getSlotPresetPath (1), "User/Drums/Room");
     EXPECT_FLOAT_EQ (getReal (restored, "ratio"), 7.0f);
     EXPECT_FLOAT_EQ (getReal (restored, "Bypass"), 1.0f);
-    EXPECT_FALSE (restored.isChangeSuppressed());
+    EXPECT_FALSE (restored.slots.isChangeSuppressed());
 
-    tick (restored);
-    EXPECT_EQ (changes.take(), 1) << "one change message for the editor";
+    restored.tick();
+    EXPECT_EQ (restored.takeChangeMessages(), 1) << "one change message for the editor";
     EXPECT_TRUE (Snapshot (restored) == expected) << "the next tick changes nothing";
 }
 
 TEST (HostState, WrittenFormIsStableAndOrdered)
 {
-    KestrelAudioProcessor p;
+    SlotOwner p;
     makeEverythingDifferent (p);
     const auto first = saveState (p);
     EXPECT_EQ (first, saveState (p)) << "two saves of the same state are byte-identical";
@@ -155,15 +152,15 @@ TEST (HostState, BaselineTextHasNineDecimalsAndNoExponent)
 
 TEST (HostState, RecomputesTheActiveSlotButKeepsTheRestingFlag)
 {
-    KestrelAudioProcessor p;
+    SlotOwner p;
     auto doc = documentOf (saveState (p));
     doc->getChildByName ("UISTATE")->setAttribute ("dirtyA", 1);  // the values equal baseline A
     doc->getChildByName ("UISTATE")->setAttribute ("dirtyB", 1);
 
-    KestrelAudioProcessor restored;
+    SlotOwner restored;
     loadState (restored, stateFrom (*doc));
-    EXPECT_FALSE (restored.isSlotDirty (0)) << "the active slot follows its values";
-    EXPECT_TRUE (restored.isSlotDirty (1)) << "the resting slot keeps the stored flag";
+    EXPECT_FALSE (restored.slots.isSlotDirty (0)) << "the active slot follows its values";
+    EXPECT_TRUE (restored.slots.isSlotDirty (1)) << "the resting slot keeps the stored flag";
 }
 
 TEST (HostState, OlderSingleTreeFormLoadsIntoBothSlotsAndKeepsTheBypass)
@@ -178,19 +175,19 @@ TEST (HostState, OlderSingleTreeFormLoadsIntoBothSlotsAndKeepsTheBypass)
     addParam ("Bypass", 1.0);
     addParam ("ratio", 4.0);
 
-    KestrelAudioProcessor p;
+    SlotOwner p;
     p.optionsPanelOpen = true;
     loadState (p, stateFrom (old));
 
-    EXPECT_TRUE (p.isStateA());
+    EXPECT_TRUE (p.slots.isStateA());
     EXPECT_FLOAT_EQ (getReal (p, "threshold"), -22.0f);
     EXPECT_FLOAT_EQ (getReal (p, "ratio"), 4.0f);
     EXPECT_FLOAT_EQ (getReal (p, "Attack"), 25.0f) << "missing parameters take their defaults";
     EXPECT_FLOAT_EQ (getReal (p, "Bypass"), 0.0f) << "the stored bypass is ignored";
-    EXPECT_DOUBLE_EQ (slotValues (p, 1)["threshold"], -22.0);
-    EXPECT_EQ (p.getSlotPresetPath (1), "Factory/Default");
-    EXPECT_FALSE (p.isSlotDirty (0));
-    EXPECT_FALSE (p.isSlotDirty (1));
+    EXPECT_DOUBLE_EQ (slotValues (p.slots, 1)["threshold"], -22.0);
+    EXPECT_EQ (p.slots.getSlotPresetPath (1), "Factory/Default");
+    EXPECT_FALSE (p.slots.isSlotDirty (0));
+    EXPECT_FALSE (p.slots.isSlotDirty (1));
     EXPECT_TRUE (p.optionsPanelOpen.load());
     EXPECT_EQ (p.shortcutCell.load(), 1);
 }
@@ -199,7 +196,7 @@ TEST (HostState, OlderSingleTreeFormLoadsIntoBothSlotsAndKeepsTheBypass)
 // Damaged documents: each is a valid saved state with one thing broken.
 TEST (HostState, DamagedDocumentsFallBackAsFarAsTheyMust)
 {
-    KestrelAudioProcessor source;
+    SlotOwner source;
     makeEverythingDifferent (source);
     const auto good = saveState (source);
 
@@ -237,7 +234,7 @@ TEST (HostState, DamagedDocumentsFallBackAsFarAsTheyMust)
 
     for (const auto& c : cases)
     {
-        KestrelAudioProcessor p;
+        SlotOwner p;
         const Snapshot before (p);
         auto doc = documentOf (good);
         c.damage (*doc);
@@ -272,7 +269,7 @@ TEST (HostState, DamagedDocumentsFallBackAsFarAsTheyMust)
 
 TEST (HostState, PresetPathAttributesFallBackInOrder)
 {
-    KestrelAudioProcessor source;
+    SlotOwner source;
     const auto good = documentOf (saveState (source));
 
     const struct { const char* pathAttribute; const char* plainAttribute; const char* expected; } cases[] = {
@@ -290,15 +287,15 @@ TEST (HostState, PresetPathAttributesFallBackInOrder)
         if (c.pathAttribute != nullptr) doc.setAttribute ("presetAPath", c.pathAttribute);
         if (c.plainAttribute != nullptr) doc.setAttribute ("presetA", c.plainAttribute);
 
-        KestrelAudioProcessor p;
+        SlotOwner p;
         loadState (p, stateFrom (doc));
-        EXPECT_EQ (p.getSlotPresetPath (0), c.expected);
+        EXPECT_EQ (p.slots.getSlotPresetPath (0), c.expected);
     }
 }
 
 TEST (HostState, ShortcutSwitchYieldsToTheSharedPreference)
 {
-    KestrelAudioProcessor source;
+    SlotOwner source;
     const auto good = documentOf (saveState (source));
 
     const struct { const char* attribute; int32_t cellBefore, cellAfter; } cases[] = {
@@ -312,7 +309,7 @@ TEST (HostState, ShortcutSwitchYieldsToTheSharedPreference)
         doc.removeAttribute ("uiShortcutsEnabled");
         if (c.attribute != nullptr) doc.setAttribute ("uiShortcutsEnabled", c.attribute);
 
-        KestrelAudioProcessor p;
+        SlotOwner p;
         p.shortcutCell = c.cellBefore;
         loadState (p, stateFrom (doc));
         EXPECT_EQ (p.shortcutCell.load(), c.cellAfter) << (c.attribute != nullptr ? c.attribute : "(missing)");
@@ -320,27 +317,116 @@ TEST (HostState, ShortcutSwitchYieldsToTheSharedPreference)
 }
 
 //==============================================================================
-TEST (HostState, HostileBytesNeverCrashThrowOrHalfApply)
+// A value is legal when it lies in its parameter's range and on its grid.
+bool isLegal (const juce::RangedAudioParameter& parameter, double value)
 {
-    KestrelAudioProcessor source;
+    const auto& range = parameter.getNormalisableRange();
+
+    if (! (value >= range.start && value <= range.end))
+        return false;
+
+    if (range.interval <= 0.0f)
+        return true;
+
+    const auto steps = (value - range.start) / range.interval;
+    return std::abs (steps - std::round (steps)) < 1.0e-3;
+}
+
+// What a user relies on after a state was accepted, whatever it held: every
+// parameter live exactly once at a legal value, both slots complete and legal
+// without "Bypass", a reference for each slot, baselines in range, and the
+// active slot's dirty flag already what the next tick would make it.
+void expectCompleteAndLegal (SlotOwner& o, const juce::String& what)
+{
+    std::map<juce::String, int> liveCount;
+
+    for (const auto& child : o.parameters.copyState())
+    {
+        const auto id = child.getProperty ("id").toString();
+        ++liveCount[id];
+
+        auto* parameter = o.parameters.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << what << ": unknown PARAM " << id;
+        EXPECT_TRUE (isLegal (*parameter, (double) child.getProperty ("value"))) << what << ": " << id;
+        EXPECT_FLOAT_EQ ((float) (double) child.getProperty ("value"), parameter->convertFrom0to1 (parameter->getValue()))
+            << what << ": " << id;
+    }
+
+    EXPECT_EQ (liveCount.size(), kestrel::ids::all.size()) << what;
+
+    for (auto* id : kestrel::ids::all)
+        EXPECT_EQ (liveCount[id], 1) << what << ": " << id;
+
+    for (int s = 0; s < 2; ++s)
+    {
+        const auto values = slotValues (o.slots, s);
+        EXPECT_EQ (values.size(), kestrel::ids::all.size() - 1) << what << ", slot " << s;
+        EXPECT_EQ (values.count ("Bypass"), 0u) << what << ", slot " << s;
+
+        for (const auto& [id, value] : values)
+        {
+            if (auto* parameter = o.parameters.getParameter (id))
+                EXPECT_TRUE (isLegal (*parameter, value)) << what << ", slot " << s << ": " << id << " = " << value;
+            else
+                ADD_FAILURE() << what << ", slot " << s << ": unknown PARAM " << id;
+        }
+
+        EXPECT_TRUE (o.slots.getSlotPresetPath (s).trim().isNotEmpty()) << what << ", slot " << s;
+        EXPECT_TRUE (o.slots.hasSlotBaseline (s)) << what << ", slot " << s;
+
+        for (const auto value : o.slots.getSlotBaseline (s))
+            EXPECT_TRUE (value >= 0.0f && value <= 1.0f) << what << ", slot " << s << ": baseline " << value;
+    }
+
+    const auto active = o.slots.activeSlot();
+    const auto dirty = o.slots.isSlotDirty (active);
+    EXPECT_FALSE (o.slots.isChangeSuppressed()) << what;
+    o.tick();
+    EXPECT_EQ (o.slots.isSlotDirty (active), dirty) << what << ": the active slot's flag was left stale";
+}
+
+TEST (HostState, TruncatedStatesAreRefusedAndChangeNothing)
+{
+    SlotOwner source;
+    makeEverythingDifferent (source);
+    const auto good = saveState (source);
+    const Snapshot complete (source);
+
+    // The wrapper's header: a magic number, then the length of the XML text that follows.
+    ASSERT_GT (good.getSize(), 8u);
+    const auto textEnd = 8 + (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (good.getData(), 4));
+    ASSERT_LE (textEnd, good.getSize());
+
+    for (size_t length = 0; length < good.getSize(); ++length)
+    {
+        // An instance with a state of its own, different from the saved one.
+        SlotOwner target;
+        setReal (target, "inputGain", -12.0f);
+        setReal (target, "Bypass", 1.0f);
+        target.slots.setActiveSlotPresetPath ("User/Before");
+        setReal (target, "Mix", 0.25f);
+        target.tick();
+        const Snapshot before (target);
+
+        target.hostState.read (good.getData(), (int) length);
+        const Snapshot after (target);
+
+        if (length < textEnd)
+            EXPECT_TRUE (after == before) << "truncated to " << length << " of " << good.getSize() << " bytes";
+        else
+            EXPECT_TRUE (after == complete) << "only the terminating zero cut off (" << length << " bytes)";
+    }
+}
+
+TEST (HostState, DamagedBytesAreRefusedOrLeaveACompleteLegalState)
+{
+    SlotOwner source;
     makeEverythingDifferent (source);
     const auto good = saveState (source);
 
-    KestrelAudioProcessor p;
-    const Snapshot untouched (p);
-    const Snapshot complete (source);
-
-    // Every truncation: either nothing changes or the whole state arrives.
-    for (size_t length = 0; length < good.getSize(); ++length)
-    {
-        KestrelAudioProcessor target;
-        EXPECT_NO_THROW (target.setStateInformation (good.getData(), (int) length));
-        const Snapshot after (target);
-        EXPECT_TRUE (after == untouched || after == complete) << "truncated to " << length << " bytes";
-    }
-
-    // Random damage, a fixed seed: only "no crash, no throw" can be asked here.
-    juce::Random random (0x5eed);
+    SlotOwner p;
+    juce::Random random (0x5eed);  // a fixed seed: the same damage on every run
+    int refused = 0, accepted = 0;
 
     for (int trial = 0; trial < 3000; ++trial)
     {
@@ -350,11 +436,34 @@ TEST (HostState, HostileBytesNeverCrashThrowOrHalfApply)
         for (int f = 0; f < flips; ++f)
             static_cast<juce::uint8*> (bytes.getData())[random.nextInt ((int) bytes.getSize())] ^= (juce::uint8) (1 + random.nextInt (255));
 
-        EXPECT_NO_THROW (p.setStateInformation (bytes.getData(), (int) bytes.getSize()));
+        const Snapshot before (p);
+        p.hostState.read (bytes.getData(), (int) bytes.getSize());
+
+        if (Snapshot (p) == before)
+        {
+            ++refused;
+            continue;
+        }
+
+        ++accepted;
+        expectCompleteAndLegal (p, "trial " + juce::String (trial));
+
+        if (::testing::Test::HasFailure())
+            break;  // one damaged state tells the story
     }
 
+    // Both outcomes must occur, or the loop tests less than it seems to (with
+    // this seed about 170 of the 3000 damaged states are accepted).
+    EXPECT_GT (refused, 1000);
+    EXPECT_GT (accepted, 50);
+
+    const Snapshot before (p);
+
     for (const auto& junk : { juce::MemoryBlock(), juce::MemoryBlock ("VC2!", 4), juce::MemoryBlock (64, true) })
-        EXPECT_NO_THROW (p.setStateInformation (junk.getData(), (int) junk.getSize()));
+    {
+        p.hostState.read (junk.getData(), (int) junk.getSize());
+        EXPECT_TRUE (Snapshot (p) == before) << junk.getSize() << " bytes of junk";
+    }
 }
 
 TEST (HostState, Base64SizePrefixIsCheckedAgainstTheText)

@@ -1,47 +1,73 @@
 #pragma once
 
-// Small helpers shared by the A/B slot and host-state tests.
+// The A/B slots and the host state as the processor owns them, without a
+// processor: a parameter state of the layout, the two locks, the slots, the
+// host state and the two flags that travel with it. The owner's poller is
+// replaced by tick(), which the tests call directly.
 
-#include "engine/KestrelAudioProcessor.h"
+#include "state/AbSlots.h"
+#include "state/HostState.h"
+#include "state/OfflineParameterState.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace kestrel::test
 {
-/** Sets a parameter to a value in its own units, as the editor or a host would. */
-inline void setReal (KestrelAudioProcessor& p, const char* id, float value)
+struct SlotOwner : juce::AudioProcessorValueTreeState::Listener
 {
-    auto* parameter = p.parameters.getParameter (id);
+    OfflineParameterState offline;
+    juce::AudioProcessorValueTreeState& parameters = offline.parameters;
+    juce::CriticalSection stateLock;
+    juce::SpinLock slotLock;
+    std::atomic<bool> optionsPanelOpen { false };
+    std::atomic<int32_t> shortcutCell { 1 };
+
+    std::atomic<int> updateRequests { 0 };  // raises of the owner's poller
+    int changeMessages = 0;                 // change messages the owner would have sent
+
+    AbSlots slots { parameters, stateLock, slotLock, [this] { ++updateRequests; } };
+    HostState hostState { parameters, slots, stateLock, optionsPanelOpen, shortcutCell };
+
+    SlotOwner() { slots.startFromLiveState (*this); }
+    ~SlotOwner() override { slots.stopListening (*this); }
+
+    void parameterChanged (const juce::String& parameterID, float) override { slots.parameterChanged (parameterID); }
+
+    /** One tick of the owner's poller. */
+    void tick()
+    {
+        if (slots.update())
+            ++changeMessages;
+    }
+
+    /** The change messages sent since the last call. */
+    int takeChangeMessages() { return std::exchange (changeMessages, 0); }
+
+    juce::MemoryBlock saveState()
+    {
+        juce::MemoryBlock state;
+        hostState.write (state);
+        return state;
+    }
+
+    void loadState (const juce::MemoryBlock& state) { hostState.read (state.getData(), (int) state.getSize()); }
+};
+
+/** Sets a parameter to a value in its own units, as the editor or a host would. */
+inline void setReal (SlotOwner& owner, const char* id, float value)
+{
+    auto* parameter = owner.parameters.getParameter (id);
     ASSERT_NE (parameter, nullptr) << id;
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-inline float getReal (KestrelAudioProcessor& p, const char* id)
+inline float getReal (SlotOwner& owner, const char* id)
 {
-    auto* parameter = p.parameters.getParameter (id);
+    auto* parameter = owner.parameters.getParameter (id);
     return parameter->convertFrom0to1 (parameter->getValue());
 }
-
-/** One poller tick, without waiting for the timer. */
-inline void tick (KestrelAudioProcessor& p) { p.handleAsyncUpdate(); }
-
-/** Counts the change messages the processor broadcasts, delivered synchronously. */
-struct ChangeCounter : juce::ChangeListener
-{
-    explicit ChangeCounter (KestrelAudioProcessor& p) : processor (p) { processor.addChangeListener (this); }
-    ~ChangeCounter() override { processor.removeChangeListener (this); }
-
-    int take()
-    {
-        processor.dispatchPendingMessages();
-        return std::exchange (count, 0);
-    }
-
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-
-    KestrelAudioProcessor& processor;
-    int count = 0;
-};
 
 /** The parameter values held by a slot blob, by id. */
 inline std::map<juce::String, double> valuesIn (const juce::MemoryBlock& blob)
@@ -55,10 +81,10 @@ inline std::map<juce::String, double> valuesIn (const juce::MemoryBlock& blob)
     return values;
 }
 
-inline std::map<juce::String, double> slotValues (KestrelAudioProcessor& p, int slot)
+inline std::map<juce::String, double> slotValues (AbSlots& slots, int slot)
 {
     juce::MemoryBlock blob;
-    EXPECT_TRUE (p.getSlotBlob (slot, blob));
+    EXPECT_TRUE (slots.getSlotBlob (slot, blob));
     return valuesIn (blob);
 }
 } // namespace kestrel::test

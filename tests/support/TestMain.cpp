@@ -1,9 +1,13 @@
 // Test entry point: gives the process a fresh, empty HOME before anything can
-// ask for the user's folders, starts JUCE's message manager for the whole run,
-// and removes the temporary home again at the end.
+// ask for the user's folders, starts JUCE's message manager for the whole run
+// (not for the engine's tests: the engine has none), and removes the temporary
+// home again at the end.
 
 #include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
+
+#if KESTREL_TEST_MESSAGE_MANAGER
+ #include <juce_events/juce_events.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,7 +38,9 @@ int main (int argc, char** argv)
 
     int result = 0;
     {
+       #if KESTREL_TEST_MESSAGE_MANAGER
         juce::ScopedJuceInitialiser_GUI juceInitialiser;
+       #endif
         ::testing::InitGoogleTest (&argc, argv);
         result = RUN_ALL_TESTS();
     }

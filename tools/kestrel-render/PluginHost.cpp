@@ -1,6 +1,6 @@
 #include "PluginHost.h"
 
-#include "engine/ParameterIds.h"
+#include "engine/ParameterTable.h"
 #include "state/PresetFiles.h"
 
 namespace

@@ -13,7 +13,7 @@
 // in a temporary home folder: the user's own settings are never touched.
 
 #include "editor/KestrelAudioProcessorEditor.h"
-#include "engine/ParameterIds.h"
+#include "engine/ParameterTable.h"
 #include "ui/RescaleSurface.h"
 #include "ui/UserSettingsFile.h"
 

@@ -11,15 +11,28 @@
 
 #include "state/OfflineParameterState.h"
 
-#include "engine/ParameterIds.h"
+#include "engine/ParameterTable.h"
 
 #include <iostream>
+#include <string_view>
 
 namespace
 {
-// Choice indices as stored.
-enum Ratio { ratio2to1 = 1, ratio4to1 = 2, ratio8to1 = 4, ratioSmash = 7 };
-enum Character { classic = 0, vintage = 1 };
+namespace params = kestrel::params;
+
+// The stored index of a ratio choice, by its name in the parameter table.
+constexpr int ratioIndex (std::string_view name)
+{
+    for (size_t i = 0; i < params::ratioChoices.size(); ++i)
+        if (name == params::ratioChoices[i].name)
+            return (int) i;
+
+    throw "not a ratio choice";  // a compile-time error where it is used
+}
+
+constexpr int ratio2to1 = ratioIndex ("2:1"), ratio4to1 = ratioIndex ("4:1"), ratio8to1 = ratioIndex ("8:1");
+constexpr int ratioSmash = params::smashRatioIndex;
+constexpr int classic = params::classic, vintage = params::vintage;
 
 struct FactoryPreset
 {
@@ -58,7 +71,7 @@ const FactoryPreset factoryPresets[] = {
 
 // The same in every factory preset: not bypassed, "Safe" limiter, "Soft" knee,
 // no release shaping, sidechain filters off, fully wet, both transformers in.
-constexpr float limiterSafe = 1.0f, kneeSoft = 1.0f, on = 1.0f, off = 0.0f;
+constexpr float on = 1.0f, off = 0.0f;
 
 juce::ValueTree makePreset (const juce::ValueTree& parameterTree, const FactoryPreset& preset)
 {
@@ -72,8 +85,8 @@ juce::ValueTree makePreset (const juce::ValueTree& parameterTree, const FactoryP
         { ids::release, preset.releaseMs },
         { ids::ratio, (float) preset.ratio },
         { ids::threshold, preset.thresholdDb },
-        { ids::limiterMode, limiterSafe },
-        { ids::kneeType, kneeSoft },
+        { ids::limiterMode, (float) params::limiterSafe },
+        { ids::kneeType, (float) params::kneeSoft },
         { ids::dualMono, preset.dualMono ? on : off },
         { ids::releaseShape, 0.0f },
         { ids::character, (float) preset.character },

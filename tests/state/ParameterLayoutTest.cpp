@@ -1,7 +1,10 @@
 // The host parameters as a host sees them: the layout, and the value texts in
 // both directions through the real parameter objects (what the VST3 wrapper calls).
+// The layout is built exactly as an instance builds it, on a parameter state of
+// its own.
 
-#include "engine/KestrelAudioProcessor.h"
+#include "state/OfflineParameterState.h"
+#include "state/ParameterLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +12,11 @@ namespace
 {
 struct ParameterFixture : ::testing::Test
 {
-    KestrelAudioProcessor processor;
+    OfflineParameterState offline;
 
     juce::RangedAudioParameter& param (const char* id)
     {
-        auto* p = processor.parameters.getParameter (id);
+        auto* p = offline.parameters.getParameter (id);
         EXPECT_NE (p, nullptr) << id;
         return *p;
     }
@@ -132,7 +135,7 @@ TEST_F (ParameterFixture, ReleaseUsesTheTwoSegmentMapWithOneHundredMillisecondsA
 //==============================================================================
 TEST_F (ParameterFixture, LayoutHasNineteenParametersInFourGroupsInOrder)
 {
-    const auto& params = processor.getParameters();
+    const auto& params = offline.getParameters();
     ASSERT_EQ (params.size(), 19);
 
     const char* expectedOrder[] = { "Bypass", "inputGain", "outputGain", "Attack", "Release", "ratio", "threshold",
@@ -154,7 +157,7 @@ TEST_F (ParameterFixture, LayoutHasNineteenParametersInFourGroupsInOrder)
         { "advanced", "Advanced", 8 }, { "character", "Character", 4 },
     };
 
-    const auto subgroups = processor.getParameterTree().getSubgroups (false);
+    const auto subgroups = offline.getParameterTree().getSubgroups (false);
     ASSERT_EQ (subgroups.size(), 4);
 
     for (int i = 0; i < 4; ++i)

@@ -1,9 +1,12 @@
 // The processor shell: identity, bus layouts, the sub-block split, the
-// metering-only path and the meter reads.
+// metering-only path, the meter reads and the developer tuning values.
 
-#include "engine/KestrelAudioProcessor.h"
+#include "processor/KestrelAudioProcessor.h"
+#include "processor/ProcessorDriver.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace
 {
@@ -185,6 +188,94 @@ TEST (ProcessorShell, AnyChannelButZeroReadsTheRightMeter)
     EXPECT_EQ (p.getOutputPeakDb (-1), p.getOutputPeakDb (1));
 }
 
+TEST (ProcessorMeters, BypassedAudioIsMeteredUntouchedWithoutGainReduction)
+{
+    using namespace kestrel::test;
+    ProcessorDriver d ({ { "threshold", -40 }, { "EvenSaturation", 60 } });
+    const auto input = noise (2, 24000, 0.5f);
+    auto audio = input;
+    const auto bypassAt = 4800;
+    int checked = 0;
+
+    d.process (audio, 64, [&] (int position)
+    {
+        if (position == bypassAt)
+            d.set ("Bypass", 1.0f);
+
+        if (position > bypassAt + 2048)
+        {
+            // After the 20 ms fade the meters show the untouched input, no reduction.
+            const auto peak = std::max (input.getMagnitude (0, position - 64, 64), 1e-30f);
+            EXPECT_NEAR (d.processor.getOutputPeakDb (0), 20.0f * std::log10 (peak), 1e-4f);
+            EXPECT_EQ (d.processor.getGainReductionDb (0), 0.0f);
+            EXPECT_EQ (d.processor.getGainReductionDb (1), 0.0f);
+            ++checked;
+        }
+    });
+
+    EXPECT_GT (checked, 100);
+}
+
+TEST (ProcessorMeters, NonFiniteInputNeverReachesTheMeters)
+{
+    using namespace kestrel::test;
+
+    for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 3.0e38f })
+    {
+        ProcessorDriver d ({ { "inputGain", 30 }, { "outputGain", 30 }, { "SafeLimiterMode", 0 } });
+        auto audio = noise (2, 4800, 0.3f);
+
+        for (int i = 1000; i < 1100; ++i)
+            audio.setSample (i % 2, i, bad);
+
+        d.process (audio, 256, [&] (int)
+        {
+            for (const auto channel : { 0, 1 })
+            {
+                ASSERT_TRUE (std::isfinite (d.processor.getOutputPeakDb (channel))) << bad;
+                ASSERT_TRUE (std::isfinite (d.processor.getGainReductionDb (channel))) << bad;
+            }
+        });
+    }
+}
+
+//==============================================================================
+TEST (ProcessorDevTuning, ValuesAndFlagsGoToTheTuningTable)
+{
+    KestrelAudioProcessor p;
+    p.setDevValue ("DevMassTauMs", 1000.0f);
+    EXPECT_EQ (p.getDevValue ("DevMassTauMs"), 600.0f) << "clamped to the name's range";
+
+    EXPECT_FALSE (p.getDevFlag ("DevShapeMatchMod"));
+    p.setDevFlag ("DevShapeMatchMod", true);
+    EXPECT_EQ (p.getDevValue ("DevShapeMatchMod"), 1.0f);
+    EXPECT_TRUE (p.getDevFlag ("DevShapeMatchMod"));
+    ASSERT_NE (p.findDevField ("DevShapeMatchMod"), nullptr);
+    EXPECT_EQ (p.findDevField ("DevNoSuchValue"), nullptr);
+}
+
+TEST (ProcessorDevTuning, NoValueChangesTheAudio)
+{
+    using namespace kestrel::test;
+    const Settings settings { { "threshold", -30 }, { "MOD", 1 }, { "EvenSaturation", 40 }, { "OddSaturation", 40 } };
+    const auto input = noise (2, 24000, 0.5f);
+
+    ProcessorDriver plain (settings);
+    auto reference = input;
+    plain.process (reference, 512);
+
+    ProcessorDriver tuned (settings);
+
+    for (const auto& field : DevTuning::fields)
+        tuned.processor.setDevValue (field.name, field.maximum);
+
+    auto audio = input;
+    tuned.process (audio, 512);
+
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (std::memcmp (audio.getReadPointer (ch), reference.getReadPointer (ch), sizeof (float) * 24000), 0);
+}
+//==============================================================================
 TEST (ProcessorShell, GenericEditorUntilTheProductEditorExists)
 {
     KestrelAudioProcessor p;

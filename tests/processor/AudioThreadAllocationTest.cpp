@@ -5,7 +5,7 @@
 // samples, switching settings between blocks. Only allocations made on the
 // test's own thread while processBlock runs are counted.
 
-#include "support/ProcessorDriver.h"
+#include "processor/ProcessorDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // "Factory/Default", or on the layout defaults when there is no usable presets
 // folder. HOME is a fresh temporary folder for every test binary.
 
-#include "PresetTestSupport.h"
+#include "state/PresetTestSupport.h"
 
-#include "engine/KestrelAudioProcessor.h"
+#include "processor/KestrelAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,22 @@
 #pragma once
 
-// The audio engine: the processor that each host wrapper creates per plug-in
-// instance. It owns the parameter state, the signal-path state, the meter values
-// and the message-thread poller; the editor and the host reach everything
+// The plug-in's processor: the object that each host wrapper creates per plug-in
+// instance. A thin owner: it holds the parameter state, the A/B slots, the host
+// state, the preset library, the signal path, the meter values, the developer
+// tuning values, the locks and the message-thread poller, and forwards its slot,
+// state and tuning operations to them. The editor and the host reach everything
 // through it.
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 #include "engine/DevTuning.h"
-#include "engine/MessageThreadPoller.h"
-#include "engine/ParameterIds.h"
-#include "engine/ParameterLayout.h"
+#include "engine/ParameterTable.h"
 #include "engine/SignalPath.h"
+#include "processor/MessageThreadPoller.h"
+#include "state/AbSlots.h"
+#include "state/HostState.h"
+#include "state/ParameterLayout.h"
 #include "state/PresetManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
@@ -79,78 +83,61 @@ public:
     // renders repeat exactly (tests, offline comparisons). Call before prepareToPlay.
     void setDriftSeed (juce::int64 seed) { signalPath.setDriftSeed (seed); }
 
-    // The A/B slots. Slot 0 is A, 1 is B; every slot index is clamped to 0..1.
-    // Unless marked otherwise these run on the message thread or a host thread and
-    // hold stateLock for their whole run; false means nothing was changed.
-    bool isStateA() const noexcept { return activeSlotIsA.load(); }    // any thread, lock-free
-    bool isSlotDirty (int slot) const noexcept;                         // any thread, lock-free
-    bool hasSlotBaseline (int slot) const noexcept;                     // any thread, lock-free
-    juce::String getSlotPresetPath (int slot) const;
-    std::vector<float> getSlotBaseline (int slot) const;
+    // The A/B slots (see state/AbSlots.h). Slot 0 is A, 1 is B; every slot index is
+    // clamped to 0..1. Unless marked otherwise these run on the message thread or a
+    // host thread and hold stateLock for their whole run; false means nothing was
+    // changed.
+    bool isStateA() const noexcept { return slots.isStateA(); }                        // any thread, lock-free
+    bool isSlotDirty (int slot) const noexcept { return slots.isSlotDirty (slot); }     // any thread, lock-free
+    bool hasSlotBaseline (int slot) const noexcept { return slots.hasSlotBaseline (slot); }  // any thread, lock-free
+    juce::String getSlotPresetPath (int slot) const { return slots.getSlotPresetPath (slot); }
+    std::vector<float> getSlotBaseline (int slot) const { return slots.getSlotBaseline (slot); }
     void setSlotPresetInfo (int slot, const juce::String& presetPath, bool dirty, bool hasBaseline,
-                            const std::vector<float>& baseline);
-    void setActiveSlotPresetPath (const juce::String& presetPath);
+                            const std::vector<float>& baseline)
+    {
+        slots.setSlotPresetInfo (slot, presetPath, dirty, hasBaseline, baseline);
+    }
+    void setActiveSlotPresetPath (const juce::String& presetPath) { slots.setActiveSlotPresetPath (presetPath); }
 
-    bool getSlotBlob (int slot, juce::MemoryBlock& out);
-    bool isValidSlotBlob (const juce::MemoryBlock& blob) const;
-    bool loadSlotFromBlob (int slot, const juce::MemoryBlock& blob);
-    bool applyActiveSlotBlob (const juce::MemoryBlock& blob);
-    void snapshotLiveState (juce::MemoryBlock& out);
+    bool getSlotBlob (int slot, juce::MemoryBlock& out) { return slots.getSlotBlob (slot, out); }
+    bool isValidSlotBlob (const juce::MemoryBlock& blob) const { return slots.isValidSlotBlob (blob); }
+    bool loadSlotFromBlob (int slot, const juce::MemoryBlock& blob) { return slots.loadSlotFromBlob (slot, blob); }
+    bool applyActiveSlotBlob (const juce::MemoryBlock& blob) { return slots.applyActiveSlotBlob (blob); }
+    void snapshotLiveState (juce::MemoryBlock& out) { slots.snapshotLiveState (out); }
 
-    void switchToStateA();
-    void switchToStateB();
-    bool copySlot (int from, int to);
-    bool resetSlotToDefault (int slot);
+    void switchToStateA() { slots.switchToStateA(); }
+    void switchToStateB() { slots.switchToStateB(); }
+    bool copySlot (int from, int to) { return slots.copySlot (from, to); }
+    bool resetSlotToDefault (int slot) { return slots.resetSlotToDefault (slot); }
 
-    void ensureSlotBaseline (int slot);
-    void captureBaselineFromLive (int slot);
-    bool captureBaselineFromSlot (int slot);
-    void recomputeSlotDirty (int slot);  // caller holds stateLock
+    void ensureSlotBaseline (int slot) { slots.ensureSlotBaseline (slot); }
+    void captureBaselineFromLive (int slot) { slots.captureBaselineFromLive (slot); }
+    bool captureBaselineFromSlot (int slot) { return slots.captureBaselineFromSlot (slot); }
+    void recomputeSlotDirty (int slot) { slots.recomputeSlotDirty (slot); }  // caller holds stateLock
 
-    void markStateChanged();             // any thread, lock-free
-    void clearChangeSuppress();          // any thread, lock-free
-    void extendChangeSuppress (int milliseconds);
-    bool isChangeSuppressed() const;     // any thread, lock-free
+    void markStateChanged() { slots.markStateChanged(); }                   // any thread, lock-free
+    void clearChangeSuppress() { slots.clearChangeSuppress(); }             // any thread, lock-free
+    void extendChangeSuppress (int milliseconds) { slots.extendChangeSuppress (milliseconds); }
+    bool isChangeSuppressed() const { return slots.isChangeSuppressed(); }  // any thread, lock-free
+
+    /** The slots themselves, for the state clipboard's copy and paste. */
+    kestrel::AbSlots& getSlots() noexcept { return slots; }
 
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;
+    Brenmark::rt::MessageThreadPoller poller;   // its callback runs handleAsyncUpdate
+    juce::CriticalSection stateLock;            // recursive; taken before slotLock
+    juce::SpinLock slotLock;                    // guards the two slot blobs
 
-private:
-    std::atomic<uint32_t> dirtyMask[2] { { 0 }, { 0 } };  // bit i: tracked parameter i differs from the baseline
-    std::atomic<bool> recomputeRequested { false };
-
-public:
-    Brenmark::rt::MessageThreadPoller poller;
-
-private:
-    juce::MemoryBlock slotBlob[2];       // guarded by slotLock (inside stateLock)
-
-public:
-    juce::CriticalSection stateLock;     // recursive; taken before slotLock
-    juce::SpinLock slotLock;
-
-private:
-    std::atomic<bool> activeSlotIsA { true };
-    juce::ValueTree defaultParameterState;
-    juce::String slotPresetPath[2] { defaultPresetReference, defaultPresetReference };
-
-public:
     // Whether the editor's options panel is open; saved with the host state.
     std::atomic<bool> optionsPanelOpen { false };
     // Bit 0: keyboard shortcuts on; bit 1: the value came from the shared preference file.
     std::atomic<int32_t> shortcutCell { 1 };
 
 private:
-    std::atomic<bool> slotDirty[2] { { false }, { false } };
-    // Read lock-free by parameterChanged while captures rewrite them, hence atomic.
-    std::atomic<bool> slotHasBaseline[2] { { false }, { false } };
-    std::atomic<float> baselines[2][kestrel::ids::numTracked] {};
-
-    std::array<juce::String, kestrel::ids::numTracked> trackedIds;
-    std::array<juce::RangedAudioParameter*, kestrel::ids::numTracked> trackedParameters {};
-    // Milliseconds of juce::Time::getMillisecondCounter(); 0 means no window.
-    std::atomic<uint32_t> changeSuppressEnd { 0 };
-    std::atomic<bool> stateChanged { false };
+    kestrel::AbSlots slots { parameters, stateLock, slotLock, [this] { poller.raise(); } };
+    kestrel::HostState hostState { parameters, slots, stateLock, optionsPanelOpen, shortcutCell };
+    juce::ValueTree defaultParameterState;  // the layout defaults, taken before any preset is applied
 
 public:
     std::unique_ptr<PresetManager> presetManager;  // the preset library of this instance
@@ -163,30 +150,9 @@ private:
     double currentSampleRate = 0.0;
     kestrel::dsp::SignalPath signalPath;  // filters, ramps, detectors, limiter, drift and the dry copy
 
-    // The parameter state's raw values, looked up once; null when missing.
-    struct RawValues
-    {
-        std::atomic<float>* bypass = nullptr;
-        std::atomic<float>* inputGain = nullptr;
-        std::atomic<float>* outputGain = nullptr;
-        std::atomic<float>* attack = nullptr;
-        std::atomic<float>* release = nullptr;
-        std::atomic<float>* releaseShape = nullptr;
-        std::atomic<float>* mix = nullptr;
-        std::atomic<float>* threshold = nullptr;
-        std::atomic<float>* ratio = nullptr;
-        std::atomic<float>* kneeType = nullptr;
-        std::atomic<float>* dualMono = nullptr;
-        std::atomic<float>* sidechainHpf = nullptr;
-        std::atomic<float>* sidechainLpf = nullptr;
-        std::atomic<float>* inputTransformer = nullptr;
-        std::atomic<float>* outputTransformer = nullptr;
-        std::atomic<float>* character = nullptr;
-        std::atomic<float>* limiterMode = nullptr;
-        std::atomic<float>* evenSaturation = nullptr;
-        std::atomic<float>* oddSaturation = nullptr;
-    };
-    RawValues raw;
+    // The parameter state's raw value for each field of the signal path's block
+    // parameters (engine/BlockParameterFields.h), looked up once; null when missing.
+    std::array<std::atomic<float>*, kestrel::ids::numParameters> rawValues {};
 
     DevTuning devTuning;
 
@@ -205,10 +171,6 @@ private:
     void processMeteringOnly (juce::AudioBuffer<float>& buffer) noexcept;     // audio thread
     void publishMeters (const juce::AudioBuffer<float>& buffer, int numChannels,
                         float leftReductionDb, float rightReductionDb) noexcept;  // audio thread
-
-    void switchTo (int slot);
-    int activeSlot() const noexcept { return isStateA() ? 0 : 1; }
-    juce::ValueTree slotTreeFromBlob (const juce::MemoryBlock& blob) const;  // invalid unless of the live type
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrelAudioProcessor)
 };

@@ -1,4 +1,4 @@
-#include "engine/MessageThreadPoller.h"
+#include "processor/MessageThreadPoller.h"
 
 namespace Brenmark::rt
 {

@@ -4,7 +4,7 @@
 // a fixed drift seed so runs repeat exactly, and audio fed in blocks of a chosen
 // size as views onto one long buffer.
 
-#include "engine/KestrelAudioProcessor.h"
+#include "processor/KestrelAudioProcessor.h"
 
 #include <functional>
 #include <initializer_list>

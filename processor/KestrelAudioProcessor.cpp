@@ -1,4 +1,7 @@
-#include "engine/KestrelAudioProcessor.h"
+#include "processor/KestrelAudioProcessor.h"
+
+#include "engine/BlockParameterFields.h"
+#include "state/PresetPaths.h"
 
 #include <cmath>
 
@@ -41,47 +44,12 @@ KestrelAudioProcessor::KestrelAudioProcessor()
     else
         parameters.replaceState (defaultParameterState.createCopy());
 
-    // Both slots start from the live state, slot A active.
-    slotPresetPath[0] = slotPresetPath[1] = defaultPresetReference;
-    activeSlotIsA.exchange (true);
-    {
-        const juce::ScopedLock lock (stateLock);
-        const juce::SpinLock::ScopedLockType slots (slotLock);
-        snapshotLiveState (slotBlob[0]);
-        snapshotLiveState (slotBlob[1]);
-    }
+    for (size_t i = 0; i < rawValues.size(); ++i)
+        rawValues[i] = parameters.getRawParameterValue (kestrel::dsp::blockParameterFields[i].id);
 
-    raw.bypass            = parameters.getRawParameterValue (kestrel::ids::bypass);
-    raw.inputGain         = parameters.getRawParameterValue (kestrel::ids::inputGain);
-    raw.outputGain        = parameters.getRawParameterValue (kestrel::ids::outputGain);
-    raw.attack            = parameters.getRawParameterValue (kestrel::ids::attack);
-    raw.release           = parameters.getRawParameterValue (kestrel::ids::release);
-    raw.releaseShape      = parameters.getRawParameterValue (kestrel::ids::releaseShape);
-    raw.mix               = parameters.getRawParameterValue (kestrel::ids::mix);
-    raw.threshold         = parameters.getRawParameterValue (kestrel::ids::threshold);
-    raw.ratio             = parameters.getRawParameterValue (kestrel::ids::ratio);
-    raw.kneeType          = parameters.getRawParameterValue (kestrel::ids::kneeType);
-    raw.dualMono          = parameters.getRawParameterValue (kestrel::ids::dualMono);
-    raw.sidechainHpf      = parameters.getRawParameterValue (kestrel::ids::sidechainHpf);
-    raw.sidechainLpf      = parameters.getRawParameterValue (kestrel::ids::sidechainLpf);
-    raw.inputTransformer  = parameters.getRawParameterValue (kestrel::ids::inputTransformer);
-    raw.outputTransformer = parameters.getRawParameterValue (kestrel::ids::outputTransformer);
-    raw.character         = parameters.getRawParameterValue (kestrel::ids::character);
-    raw.limiterMode       = parameters.getRawParameterValue (kestrel::ids::limiterMode);
-    raw.evenSaturation    = parameters.getRawParameterValue (kestrel::ids::evenSaturation);
-    raw.oddSaturation     = parameters.getRawParameterValue (kestrel::ids::oddSaturation);
-
-    for (size_t i = 0; i < trackedIds.size(); ++i)
-    {
-        trackedIds[i] = kestrel::ids::tracked[i];
-        trackedParameters[i] = parameters.getParameter (trackedIds[i]);
-
-        if (trackedParameters[i] != nullptr)
-            parameters.addParameterListener (trackedIds[i], this);
-    }
-
-    captureBaselineFromLive (0);
-    captureBaselineFromLive (1);
+    // Both slots start from the live state, slot A active, clean, tracking the
+    // parameters through this processor's listener.
+    slots.startFromLiveState (*this);
 
     poller.start();
 }
@@ -91,11 +59,8 @@ KestrelAudioProcessor::~KestrelAudioProcessor()
     // Nothing may reach a half-destroyed processor: no tick, no async update, no listener call.
     poller.stop();
     cancelPendingUpdate();
-    stateChanged.store (false);
-
-    for (auto& id : trackedIds)
-        if (id.isNotEmpty())
-            parameters.removeParameterListener (id, this);
+    slots.clearStateChanged();
+    slots.stopListening (*this);
 }
 
 //==============================================================================
@@ -145,7 +110,7 @@ void KestrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 void KestrelAudioProcessor::releaseResources()
 {
     cancelPendingUpdate();
-    stateChanged.store (false);
+    slots.clearStateChanged();
 }
 
 void KestrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -204,31 +169,11 @@ void KestrelAudioProcessor::processCompressorBlock (juce::AudioBuffer<float>& bu
 kestrel::dsp::BlockParameters KestrelAudioProcessor::readParameters() const noexcept
 {
     kestrel::dsp::BlockParameters p;
-    const auto read = [] (const std::atomic<float>* value, float& into)
-    {
-        if (value != nullptr)
-            into = value->load (std::memory_order_relaxed);
-    };
 
-    read (raw.bypass, p.bypass);
-    read (raw.inputGain, p.inputGainDb);
-    read (raw.outputGain, p.outputGainDb);
-    read (raw.attack, p.attackMs);
-    read (raw.release, p.releaseMs);
-    read (raw.releaseShape, p.releaseShape);
-    read (raw.mix, p.mix);
-    read (raw.threshold, p.thresholdDb);
-    read (raw.ratio, p.ratioIndex);
-    read (raw.kneeType, p.kneeType);
-    read (raw.dualMono, p.dualMono);
-    read (raw.sidechainHpf, p.sidechainHpf);
-    read (raw.sidechainLpf, p.sidechainLpf);
-    read (raw.inputTransformer, p.inputTransformer);
-    read (raw.outputTransformer, p.outputTransformer);
-    read (raw.character, p.character);
-    read (raw.limiterMode, p.limiterMode);
-    read (raw.evenSaturation, p.evenSaturation);
-    read (raw.oddSaturation, p.oddSaturation);
+    for (size_t i = 0; i < rawValues.size(); ++i)
+        if (const auto* value = rawValues[i])
+            p.*kestrel::dsp::blockParameterFields[i].field = value->load (std::memory_order_relaxed);
+
     return p;
 }
 
@@ -279,7 +224,23 @@ float KestrelAudioProcessor::getGainReductionDb (int channel) const noexcept
 }
 
 //==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+void KestrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    return new KestrelAudioProcessor();
+    hostState.write (destData);
+}
+
+void KestrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    hostState.read (data, sizeInBytes);
+}
+
+void KestrelAudioProcessor::parameterChanged (const juce::String& parameterID, float)
+{
+    slots.parameterChanged (parameterID);
+}
+
+void KestrelAudioProcessor::handleAsyncUpdate()
+{
+    if (slots.update())
+        sendChangeMessage();
 }

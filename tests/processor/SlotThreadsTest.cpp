@@ -4,14 +4,17 @@
 // under ThreadSanitizer by scripts/test.sh; the plain build checks that it
 // finishes without a deadlock and leaves consistent state.
 
+#include "processor/KestrelAudioProcessor.h"
 #include "state/StateClipboard.h"
-#include "tests/state/SlotTestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <thread>
 
 namespace
 {
-using namespace kestrel::test;
+/** One poller tick, without waiting for the timer. */
+void tick (KestrelAudioProcessor& p) { p.handleAsyncUpdate(); }
 
 TEST (SlotThreads, AutomationStateAndSlotOperationsRunTogether)
 {
@@ -49,8 +52,8 @@ TEST (SlotThreads, AutomationStateAndSlotOperationsRunTogether)
             case 0: p.switchToStateB(); break;
             case 1: p.switchToStateA(); break;
             case 2: p.copySlot (0, 1); break;
-            case 3: kestrel::copySlotToClipboard (p, i % 2); break;
-            case 4: kestrel::pasteClipboardToSlot (other, 1); kestrel::pasteClipboardToSlot (p, 1); break;
+            case 3: kestrel::copySlotToClipboard (p.getSlots(), i % 2); break;
+            case 4: kestrel::pasteClipboardToSlot (other.getSlots(), 1); kestrel::pasteClipboardToSlot (p.getSlots(), 1); break;
             case 5: p.resetSlotToDefault (1); break;
         }
 

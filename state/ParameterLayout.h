@@ -1,11 +1,14 @@
 #pragma once
 
-// The nineteen host parameters: identifiers, names, groups, ranges, defaults,
-// labels, and the texts a host shows and accepts for each of them.
+// The nineteen host parameters as the framework's parameter objects: the layout
+// built from the parameter table (engine/ParameterTable.h), and the texts a host
+// shows and accepts for each of them. The processor hands the layout to its
+// parameter state once; presets, the preset generator and the command-line host
+// build the same parameters through OfflineParameterState.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "engine/ParameterIds.h"
+#include "engine/ParameterTable.h"
 
 /** Builds the parameter layout; the processor hands it to its parameter state once. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -17,22 +20,11 @@ float parseValueText (const juce::String& text);
 
 namespace kestrel
 {
-inline constexpr int numRatioChoices = 8;
-inline constexpr int smashRatioIndex = 7;
-
+/** The choice lists of the table as the framework's string arrays. */
 const juce::StringArray& ratioChoices();            // "1.5:1" ... "SMASH"
 const juce::StringArray& limiterModeChoices();      // "Off", "Safe", "Aggro"
 const juce::StringArray& kneeModeChoices();         // "Hard", "Soft"
 const juce::StringArray& compressorModeChoices();   // "Classic", "Vintage"
-
-// HPF_SC stores an index: 0 is off, n in 1..241 stands for n + 9 Hz.
-inline constexpr int maxHighPassIndex = 241;
-inline constexpr int highPassIndexOffsetHz = 9;
-inline constexpr int maxHighPassHz = 250;
-
-/** The two-segment Release map: normalised 0.5 sits at 100 ms. */
-float releaseFromNormalised (float start, float end, float normalised);
-float releaseToNormalised (float start, float end, float milliseconds);
 
 /** The host-facing value texts, one function per kind of parameter. */
 namespace valueText

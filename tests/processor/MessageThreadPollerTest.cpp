@@ -1,6 +1,6 @@
 // The poller's coalescing, driven tick by tick instead of waiting on the clock.
 
-#include "engine/MessageThreadPoller.h"
+#include "processor/MessageThreadPoller.h"
 
 #include <gtest/gtest.h>
 

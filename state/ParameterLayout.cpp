@@ -1,4 +1,4 @@
-#include "engine/ParameterLayout.h"
+#include "state/ParameterLayout.h"
 
 #include <cmath>
 #include <cstring>
@@ -92,56 +92,46 @@ float parseValueText (const juce::String& text)
 
 namespace kestrel
 {
+namespace
+{
+template <size_t size>
+juce::StringArray toStringArray (const std::array<const char*, size>& names)
+{
+    return juce::StringArray (names.data(), (int) size);
+}
+} // namespace
+
 const juce::StringArray& ratioChoices()
 {
-    static const juce::StringArray choices { "1.5:1", "2:1", "4:1", "6:1", "8:1", "12:1", "20:1", "SMASH" };
+    static const auto choices = []
+    {
+        juce::StringArray names;
+
+        for (const auto& choice : params::ratioChoices)
+            names.add (choice.name);
+
+        return names;
+    }();
+
     return choices;
 }
 
 const juce::StringArray& limiterModeChoices()
 {
-    static const juce::StringArray choices { "Off", "Safe", "Aggro" };
+    static const auto choices = toStringArray (params::limiterModeNames);
     return choices;
 }
 
 const juce::StringArray& kneeModeChoices()
 {
-    static const juce::StringArray choices { "Hard", "Soft" };
+    static const auto choices = toStringArray (params::kneeModeNames);
     return choices;
 }
 
 const juce::StringArray& compressorModeChoices()
 {
-    static const juce::StringArray choices { "Classic", "Vintage" };
+    static const auto choices = toStringArray (params::compressorModeNames);
     return choices;
-}
-
-namespace
-{
-constexpr float releaseMidpointMs = 100.0f;
-}
-
-float releaseFromNormalised (float start, float end, float normalised)
-{
-    const auto c = juce::jlimit (0.0f, 1.0f, normalised);
-
-    if (c <= 0.5f)
-        return 2.0f * c * (releaseMidpointMs - start) + start;
-
-    return (c - 0.5f) * 2.0f * (end - releaseMidpointMs) + releaseMidpointMs;
-}
-
-float releaseToNormalised (float start, float end, float milliseconds)
-{
-    const auto d = juce::jlimit (start, end, milliseconds);
-    float result;
-
-    if (d <= releaseMidpointMs)
-        result = (d - start) / std::max (releaseMidpointMs - start, 0.0001f) * 0.5f;
-    else
-        result = (d - releaseMidpointMs) / std::max (end - releaseMidpointMs, 0.0001f) * 0.5f + 0.5f;
-
-    return juce::jlimit (0.0f, 1.0f, result);
 }
 
 namespace valueText
@@ -172,8 +162,7 @@ juce::String highPassFrequency (float index)
     if (! (n > 0.0))
         return "Off";
 
-    const auto hz = std::min (n + highPassIndexOffsetHz, (double) maxHighPassHz);
-    return juce::String ((juce::int64) hz) + " Hz";
+    return juce::String ((juce::int64) params::highPassHzForIndex (n)) + " Hz";
 }
 
 juce::String onOff (bool value)           { return value ? "On" : "Off"; }
@@ -196,9 +185,7 @@ float highPassIndexFromText (const juce::String& text)
     if (t.equalsIgnoreCase ("off"))
         return 0.0f;
 
-    const auto hz = roundHalfEven (parseValueText (t));
-    return hz > highPassIndexOffsetHz ? (float) std::min (hz - highPassIndexOffsetHz, (double) maxHighPassIndex)
-                                      : 0.0f;
+    return (float) params::highPassIndexForHz (roundHalfEven (parseValueText (t)));
 }
 
 bool onOffFromText (const juce::String& text)
@@ -218,114 +205,143 @@ bool channelModeFromText (const juce::String& text)
 namespace
 {
 using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
+using Spec = kestrel::params::Spec;
 using FloatFromString = std::function<float (const juce::String&)>;
 
-juce::ParameterID pid (const char* id) { return { id, 0 }; }
+juce::ParameterID pid (const Spec& spec) { return { spec.id, 0 }; }
 
-std::unique_ptr<juce::AudioParameterBool> makeBool (const char* id, const char* name, bool defaultValue,
-                                                    std::function<juce::String (bool)> toText,
+std::unique_ptr<juce::AudioParameterBool> makeBool (const Spec& spec, std::function<juce::String (bool)> toText,
                                                     std::function<bool (const juce::String&)> fromText)
 {
+    jassert (spec.kind == kestrel::params::Kind::toggle);
+
     return std::make_unique<juce::AudioParameterBool> (
-        pid (id), name, defaultValue,
+        pid (spec), spec.name, spec.defaultValue > 0.5f,
         juce::AudioParameterBoolAttributes()
             .withStringFromValueFunction ([toText] (bool v, int) { return toText (v); })
             .withValueFromStringFunction ([fromText] (const juce::String& t) { return fromText (t); }));
 }
 
-std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name,
-                                                      juce::NormalisableRange<float> range, float defaultValue,
-                                                      const char* label, std::function<juce::String (float)> toText,
+// A linear range with the table's interval.
+juce::NormalisableRange<float> linearRange (const Spec& spec)
+{
+    return { spec.start, spec.end, spec.interval };
+}
+
+std::unique_ptr<juce::AudioParameterFloat> makeFloat (const Spec& spec, juce::NormalisableRange<float> range,
+                                                      std::function<juce::String (float)> toText,
                                                       FloatFromString fromText)
 {
+    jassert (spec.kind == kestrel::params::Kind::number);
+
     return std::make_unique<juce::AudioParameterFloat> (
-        pid (id), name, range, defaultValue,
+        pid (spec), spec.name, range, spec.defaultValue,
         juce::AudioParameterFloatAttributes()
-            .withLabel (label)
+            .withLabel (spec.label)
             .withStringFromValueFunction ([toText] (float v, int) { return toText (v); })
             .withValueFromStringFunction (std::move (fromText)));
 }
 
+std::unique_ptr<juce::AudioParameterFloat> makeFloat (const Spec& spec, std::function<juce::String (float)> toText,
+                                                      FloatFromString fromText)
+{
+    return makeFloat (spec, linearRange (spec), std::move (toText), std::move (fromText));
+}
+
 FloatFromString plainNumber() { return [] (const juce::String& t) { return parseValueText (t); }; }
 
-std::unique_ptr<juce::AudioParameterChoice> makeChoice (const char* id, const char* name,
-                                                        const juce::StringArray& choices, int defaultIndex)
+std::unique_ptr<juce::AudioParameterChoice> makeChoice (const Spec& spec, const juce::StringArray& choices)
 {
-    return std::make_unique<juce::AudioParameterChoice> (pid (id), name, choices, defaultIndex);
+    jassert (spec.kind == kestrel::params::Kind::choice && choices.size() == (int) spec.end + 1);
+    return std::make_unique<juce::AudioParameterChoice> (pid (spec), spec.name, choices, (int) spec.defaultValue);
 }
 
 std::unique_ptr<juce::AudioParameterChoice> makeRatioParameter()
 {
-    return makeChoice (kestrel::ids::ratio, "Ratio", kestrel::ratioChoices(), 2);
+    return makeChoice (kestrel::params::ratio, kestrel::ratioChoices());
 }
 
 std::unique_ptr<juce::AudioParameterChoice> makeLimiterModeParameter()
 {
-    return makeChoice (kestrel::ids::limiterMode, "Limiter Mode", kestrel::limiterModeChoices(), 1);
+    return makeChoice (kestrel::params::limiterMode, kestrel::limiterModeChoices());
 }
 
 std::unique_ptr<juce::AudioParameterChoice> makeKneeModeParameter()
 {
-    return makeChoice (kestrel::ids::kneeType, "Knee Mode", kestrel::kneeModeChoices(), 1);
+    return makeChoice (kestrel::params::kneeType, kestrel::kneeModeChoices());
 }
 
 std::unique_ptr<juce::AudioParameterChoice> makeCompressorModeParameter()
 {
-    return makeChoice (kestrel::ids::character, "Compressor Mode", kestrel::compressorModeChoices(), 0);
+    return makeChoice (kestrel::params::character, kestrel::compressorModeChoices());
 }
 
 juce::NormalisableRange<float> releaseRange()
 {
-    return { 1.0f, 1500.0f,
-             [] (float start, float end, float normalised) { return kestrel::releaseFromNormalised (start, end, normalised); },
-             [] (float start, float end, float ms) { return kestrel::releaseToNormalised (start, end, ms); } };
+    return { kestrel::params::release.start, kestrel::params::release.end,
+             [] (float start, float end, float normalised) { return kestrel::params::releaseFromNormalised (start, end, normalised); },
+             [] (float start, float end, float ms) { return kestrel::params::releaseToNormalised (start, end, ms); } };
 }
 
-template <typename... Parameters>
-std::unique_ptr<juce::AudioProcessorParameterGroup> makeGroup (const char* id, const char* name, Parameters... parameters)
+// The framework's parameter for one row of the table, with its value texts.
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const Spec& spec)
 {
-    return std::make_unique<juce::AudioProcessorParameterGroup> (id, name, "/", std::move (parameters)...);
+    namespace p = kestrel::params;
+    namespace text = kestrel::valueText;
+
+    if (&spec == &p::bypass || &spec == &p::sidechainLpf || &spec == &p::inputTransformer || &spec == &p::outputTransformer)
+        return makeBool (spec, text::onOff, text::onOffFromText);
+
+    if (&spec == &p::dualMono)
+        return makeBool (spec, text::channelMode, text::channelModeFromText);
+
+    if (&spec == &p::inputGain || &spec == &p::outputGain || &spec == &p::threshold)
+        return makeFloat (spec, text::decibels, plainNumber());
+
+    if (&spec == &p::attack)
+        return makeFloat (spec, text::millisecondsTwoDecimals, plainNumber());
+
+    if (&spec == &p::release)
+        return makeFloat (spec, releaseRange(), text::wholeMilliseconds, plainNumber());
+
+    if (&spec == &p::releaseShape || &spec == &p::mix)
+        return makeFloat (spec, text::fractionAsPercent, text::percentToFraction);
+
+    if (&spec == &p::evenSaturation || &spec == &p::oddSaturation)
+        return makeFloat (spec, text::percent, text::percentValue);
+
+    if (&spec == &p::sidechainHpf)
+        return makeFloat (spec, text::highPassFrequency, text::highPassIndexFromText);
+
+    if (&spec == &p::ratio)
+        return makeRatioParameter();
+
+    if (&spec == &p::limiterMode)
+        return makeLimiterModeParameter();
+
+    if (&spec == &p::kneeType)
+        return makeKneeModeParameter();
+
+    jassert (&spec == &p::character);
+    return makeCompressorModeParameter();
 }
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
-    namespace ids = kestrel::ids;
-    namespace text = kestrel::valueText;
-
-    const juce::NormalisableRange<float> gainRange { -30.0f, 30.0f };
-    const juce::NormalisableRange<float> unitRange { 0.0f, 1.0f };
-    const juce::NormalisableRange<float> percentRange { 0.0f, 100.0f };
-
     Layout layout;
+    size_t next = 0;
 
-    layout.add (makeGroup ("general", "General",
-        makeBool (ids::bypass, "Bypass", false, text::onOff, text::onOffFromText),
-        makeFloat (ids::inputGain, "Input", gainRange, 0.0f, "dB", text::decibels, plainNumber()),
-        makeFloat (ids::outputGain, "Output", gainRange, 0.0f, "dB", text::decibels, plainNumber())));
+    for (const auto& group : kestrel::params::groups)
+    {
+        auto node = std::make_unique<juce::AudioProcessorParameterGroup> (group.id, group.name, "/");
 
-    layout.add (makeGroup ("compressor", "Compressor",
-        makeFloat (ids::attack, "Attack", { 0.01f, 50.0f, 0.01f }, 25.0f, "ms", text::millisecondsTwoDecimals, plainNumber()),
-        makeFloat (ids::release, "Release", releaseRange(), 100.0f, "ms", text::wholeMilliseconds, plainNumber()),
-        makeRatioParameter(),
-        makeFloat (ids::threshold, "Threshold", { -50.0f, 0.0f }, -10.0f, "dB", text::decibels, plainNumber())));
+        for (int i = 0; i < group.size; ++i)
+            node->addChild (makeParameter (*kestrel::params::all[next++]));
 
-    layout.add (makeGroup ("advanced", "Advanced",
-        makeLimiterModeParameter(),
-        makeKneeModeParameter(),
-        makeBool (ids::dualMono, "Channel Mode (ignored in mono)", false, text::channelMode, text::channelModeFromText),
-        makeFloat (ids::releaseShape, "DC Threshold", unitRange, 0.0f, "%", text::fractionAsPercent, text::percentToFraction),
-        makeCompressorModeParameter(),
-        makeFloat (ids::sidechainHpf, "Sidechain HPF", { 0.0f, (float) kestrel::maxHighPassIndex, 1.0f }, 0.0f, "Hz",
-                   text::highPassFrequency, text::highPassIndexFromText),
-        makeBool (ids::sidechainLpf, "Sidechain LPF", false, text::onOff, text::onOffFromText),
-        makeFloat (ids::mix, "Global Mix", unitRange, 1.0f, "%", text::fractionAsPercent, text::percentToFraction)));
+        layout.add (std::move (node));
+    }
 
-    layout.add (makeGroup ("character", "Character",
-        makeFloat (ids::evenSaturation, "PUSH", percentRange, 0.0f, "%", text::percent, text::percentValue),
-        makeFloat (ids::oddSaturation, "GLOW", percentRange, 0.0f, "%", text::percent, text::percentValue),
-        makeBool (ids::inputTransformer, "Input Transformer", true, text::onOff, text::onOffFromText),
-        makeBool (ids::outputTransformer, "Output Transformer", true, text::onOff, text::onOffFromText)));
-
+    jassert (next == kestrel::params::all.size());
     return layout;
 }
