@@ -18,6 +18,8 @@ packages=(
     # interface tests (window tests under Xvfb talk to the X server through
     # libX11 first); the artwork is rendered from SVG and stored as RGBA PNG
     xvfb xauth libx11-dev librsvg2-bin pngcrush fontconfig
+    # locale sources: the editor and slider tests build a German numeric locale
+    locales
 )
 # npm fetches the typefaces; a Node.js from elsewhere may already bring it
 if ! command -v npm >/dev/null; then

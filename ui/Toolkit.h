@@ -16,6 +16,17 @@
 //   BarButton.h             the flat text button
 //   BrenVantaLookAndFeel.h  knobs and sliders from the artwork
 //   BrenmarkHitboxLNF.h     the logo hit area's hover shade
+//   RescaleEditor.h         the editor handed to the host, shown at 75 to 200 %
+//   RescaleSurface.h        the scaling surface and its interface-size menu
+//   JoinedUnderlay.h        the strip behind buttons that touch
+//   ShortcutPreference.h    the keyboard-shortcut preference shared live
+//   AaxAutomationEditor.h   the AAX automation gesture shield
+//   UserSettingsFile.h      where per-user settings files live
+//   InteractiveSlider.h     knobs and faders: fine drag, value read-out,
+//                           typed entry (InlineInputCapsule.h,
+//                           DeferredInlineEditors.h)
+//   LedMeters.h             the gain-reduction and peak LED meters
+//   ScHpfControl.h          the sidechain high-pass value box
 //   ShowEmbeddedDialog.h    dialogs inside the editor: showEmbeddedDialog, the
 //                           fading host, the DialogParent hooks
 //   ConfirmContent.h        the question and message dialog
@@ -23,6 +34,7 @@
 //   ModalMessageLabel.h     the dialogs' scrolling message text
 //   TransparentCalloutLaf.h the menus' call-out look-and-feel
 
+#include "ui/AaxAutomationEditor.h"
 #include "ui/AnimationClock.h"
 #include "ui/BarButton.h"
 #include "ui/BrenFonts.h"
@@ -30,10 +42,18 @@
 #include "ui/BrenVantaLookAndFeel.h"
 #include "ui/BrenmarkHitboxLNF.h"
 #include "ui/ConfirmContent.h"
+#include "ui/InteractiveSlider.h"
+#include "ui/JoinedUnderlay.h"
+#include "ui/LedMeters.h"
 #include "ui/ModalMessageLabel.h"
 #include "ui/Palette.h"
 #include "ui/PanelStyle.h"
+#include "ui/RescaleEditor.h"
+#include "ui/RescaleSurface.h"
+#include "ui/ScHpfControl.h"
+#include "ui/ShortcutPreference.h"
 #include "ui/ShowEmbeddedDialog.h"
 #include "ui/StackBlur.h"
 #include "ui/TextInputContent.h"
 #include "ui/TransparentCalloutLaf.h"
+#include "ui/UserSettingsFile.h"
