@@ -1,7 +1,7 @@
 // The preset-name dialog in a real window: the field has the keyboard focus
 // with the name selected, and keys arrive as the window system delivers them.
 
-#include "editor/EditorDialogs.h"
+#include "editor/EditorDialogCalls.h"
 
 #include "ui/DialogTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "editor/EditorDialogs.h"
+#include "editor/EditorDialogCalls.h"
 
 #include "ui/ConfirmContent.h"
 #include "ui/ShowEmbeddedDialog.h"

@@ -2,7 +2,7 @@
 // their captions, the preset-name field selected for typing over, and the
 // answers (result, and the name with it) that reach the caller once.
 
-#include "editor/EditorDialogs.h"
+#include "editor/EditorDialogCalls.h"
 
 #include "ui/DialogTestSupport.h"
 
