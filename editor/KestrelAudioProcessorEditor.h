@@ -19,6 +19,7 @@
 #include "ui/BarButton.h"
 #include "ui/BrenVantaLookAndFeel.h"
 #include "ui/BrenmarkHitboxLNF.h"
+#include "ui/DialogParent.h"
 #include "ui/InteractiveSlider.h"
 #include "ui/JoinedUnderlay.h"
 #include "ui/LedMeters.h"
@@ -40,6 +41,7 @@ struct PresetListEntry
 };
 
 class KestrelAudioProcessorEditor : public brenAaxAutomation::Editor,
+                                    public BrenDialog::DialogParent,
                                     public juce::Button::Listener,
                                     public juce::AudioProcessorValueTreeState::Listener,
                                     public juce::AsyncUpdater,
@@ -85,9 +87,10 @@ public:
     void applyModeLook (float amount, bool force);
     void repaintModeControls();
 
-    // Dialogs and call-out boxes over the editor.
-    void dialogOpened (juce::Component* host);
-    void dialogClosed (juce::Component* host);
+    // Dialogs and call-out boxes over the editor. showEmbeddedDialog calls the
+    // two hooks before a dialog fades in and after it has faded out.
+    void dialogOpened (juce::Component* host) override;
+    void dialogClosed (juce::Component* host) override;
     void closeCallout();
 
     // The preset list, menu and display.
