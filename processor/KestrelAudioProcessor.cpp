@@ -85,10 +85,8 @@ bool KestrelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     return layouts.getMainInputChannelSet() == output;
 }
 
-juce::AudioProcessorEditor* KestrelAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
+// createEditor is defined with the editor (editor/CreateEditor.cpp): the
+// processor's own code never includes the editor.
 
 //==============================================================================
 void KestrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)

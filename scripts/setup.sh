@@ -15,8 +15,11 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev
     # tests and benchmark
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    # interface tests; the artwork is rendered from SVG and stored as RGBA PNG
-    xvfb xauth librsvg2-bin pngcrush fontconfig
+    # interface tests (window tests under Xvfb talk to the X server through
+    # libX11 first); the artwork is rendered from SVG and stored as RGBA PNG
+    xvfb xauth libx11-dev librsvg2-bin pngcrush fontconfig
+    # locale sources: the editor and slider tests build a German numeric locale
+    locales
 )
 # npm fetches the typefaces; a Node.js from elsewhere may already bring it
 if ! command -v npm >/dev/null; then

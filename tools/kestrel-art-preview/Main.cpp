@@ -1,19 +1,19 @@
 // kestrel-art-preview: composes the embedded artwork the way the editor shows
 // it, for looking at the pictures in place without a host. Each background is
-// drawn at half its pixel size, the knobs and fader caps at their places in the
-// 832 x 480 layout at fixed settings, the way the look-and-feel draws them
-// (knobs scaled into their bounds and rotated over 7:30..4:30, caps stretched
-// to 35 px and centred on the slider position). For context it also draws
-// rough stand-ins for what the editor paints itself: the top-bar buttons, the
-// fader captions and lit LED meters.
+// drawn at half its pixel size; the knobs, faders and top-bar buttons are the
+// toolkit's own components (BrenVantaLookAndFeel, BarButton) at their places
+// in the 832 x 480 layout at fixed settings. For context it also draws rough
+// stand-ins for what the editor paints itself: the fader captions and lit LED
+// meters.
 //
 // Usage: kestrel-art-preview [OUTPUT_FOLDER]   (default: art-preview)
 // Writes classic-100.png, classic-200.png, vintage-100.png, vintage-200.png and
 // crossfade-200.png (halfway from Classic to Vintage).
 
+#include "ui/Toolkit.h"
+
 #include <BinaryData.h>
 
-#include <juce_graphics/juce_graphics.h>
 #include <juce_events/juce_events.h>
 
 #include <iostream>
@@ -21,76 +21,56 @@
 namespace
 {
 constexpr float editorWidth = 832.0f, editorHeight = 480.0f;
-constexpr float rotaryStart = 1.25f * juce::MathConstants<float>::pi;
-constexpr float rotaryEnd = 2.75f * juce::MathConstants<float>::pi;
-constexpr float thumbHeight = 35.0f;
+constexpr double rotaryStart = 1.25 * juce::MathConstants<double>::pi;
+constexpr double rotaryEnd = 2.75 * juce::MathConstants<double>::pi;
 
 juce::Image image (const void* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
-
-juce::Font font (const void* data, int size, float height)
-{
-    return juce::Font (juce::Typeface::createSystemTypefaceFor (data, (size_t) size)).withHeight (height);
-}
 
 struct Art
 {
     juce::Image classicBackground = image (BinaryData::KESTREL_BG_png, BinaryData::KESTREL_BG_pngSize);
     juce::Image vintageBackground = image (BinaryData::KESTREL_BG_VINTAGE_png, BinaryData::KESTREL_BG_VINTAGE_pngSize);
-    juce::Image green = image (BinaryData::KESTREL_KNOB_GREEN_png, BinaryData::KESTREL_KNOB_GREEN_pngSize);
-    juce::Image yellow = image (BinaryData::KESTREL_KNOB_YELLOW_png, BinaryData::KESTREL_KNOB_YELLOW_pngSize);
-    juce::Image black = image (BinaryData::KESTREL_KNOB_BLACK_png, BinaryData::KESTREL_KNOB_BLACK_pngSize);
-    juce::Image smallBlack = image (BinaryData::SMALL_KNOB_BLACK_png, BinaryData::SMALL_KNOB_BLACK_pngSize);
-    juce::Image sliderGreen = image (BinaryData::KESTREL_SLIDER_GREEN_png, BinaryData::KESTREL_SLIDER_GREEN_pngSize);
-    juce::Image sliderYellow = image (BinaryData::KESTREL_SLIDER_YELLOW_png, BinaryData::KESTREL_SLIDER_YELLOW_pngSize);
-    juce::Image sliderBlack = image (BinaryData::KESTREL_SLIDER_BLACK_png, BinaryData::KESTREL_SLIDER_BLACK_pngSize);
-
-    juce::Font medium (float h) const { return font (BinaryData::MontserratMedium_ttf, BinaryData::MontserratMedium_ttfSize, h); }
-    juce::Font bold (float h) const { return font (BinaryData::MontserratBold_ttf, BinaryData::MontserratBold_ttfSize, h); }
-    juce::Font jost (float h) const { return font (BinaryData::JostBlack_ttf, BinaryData::JostBlack_ttfSize, h); }
 };
 
-// Draws `normal` and, by `amount`, its Vintage twin, heading towards Vintage.
-template <typename DrawOne>
-void crossFade (juce::Graphics& g, const juce::Image& normal, const juce::Image* twin, float amount, DrawOne draw)
+// Paints a component at its bounds within the editor.
+void paintAt (juce::Graphics& g, juce::Component& component)
 {
-    if (twin == nullptr || amount <= 0.001f)
-        return draw (normal, 1.0f);
-    if (amount >= 0.999f)
-        return draw (*twin, 1.0f);
-    draw (*twin, 1.0f);
-    draw (normal, 1.0f - amount);
-    g.setOpacity (1.0f);
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::translation ((float) component.getX(), (float) component.getY()));
+    component.paintEntireComponent (g, false);
 }
 
-void drawKnob (juce::Graphics& g, const juce::Image& picture, const juce::Image* twin, float amount,
-               juce::Rectangle<float> bounds, float proportion)
+// A knob as the editor sets it up; proportion 0..1 of its travel.
+void drawKnob (juce::Graphics& g, BrenVantaLookAndFeel& lnf, const char* knobType, bool blends,
+               juce::Rectangle<int> bounds, double proportion)
 {
-    const auto angle = rotaryStart + proportion * (rotaryEnd - rotaryStart);
-    crossFade (g, picture, twin, amount, [&] (const juce::Image& p, float opacity)
-    {
-        const auto iw = (float) p.getWidth(), ih = (float) p.getHeight();
-        const auto s = juce::jmin (bounds.getHeight() / ih, bounds.getWidth() / iw);
-        g.setOpacity (opacity);
-        g.drawImageTransformed (p, juce::AffineTransform::translation (-iw / 2, -ih / 2)
-                                       .scaled (s)
-                                       .rotated (angle)
-                                       .translated (bounds.getCentreX(), bounds.getCentreY()));
-    });
+    juce::Slider knob (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
+    knob.setLookAndFeel (&lnf);
+    knob.getProperties().set ("knob_type", knobType);
+    if (blends)
+        knob.getProperties().set ("vintage_asset", "knob");
+    knob.setRotaryParameters ((float) rotaryStart, (float) rotaryEnd, true);
+    knob.setRange (0.0, 1.0);
+    knob.setValue (proportion, juce::dontSendNotification);
+    knob.setBounds (bounds);
+    paintAt (g, knob);
+    knob.setLookAndFeel (nullptr);
 }
 
-// A vertical slider: travel from 32 px below its top to 48 px above its bottom.
-void drawFader (juce::Graphics& g, const juce::Image& cap, const juce::Image* twin, float amount,
-                juce::Rectangle<float> bounds, float proportion)
+// A vertical fader as the editor sets it up.
+void drawFader (juce::Graphics& g, BrenVantaLookAndFeel& lnf, const char* knobType, bool blends,
+                juce::Rectangle<int> bounds, double proportion)
 {
-    const auto travelTop = bounds.getY() + 32.0f, travel = juce::jmax (0.0f, bounds.getHeight() - 80.0f);
-    const auto position = travelTop + (1.0f - proportion) * travel;
-    crossFade (g, cap, twin, amount, [&] (const juce::Image& p, float opacity)
-    {
-        const auto width = thumbHeight / (float) p.getHeight() * (float) p.getWidth();
-        g.setOpacity (opacity);
-        g.drawImage (p, { bounds.getX() + (bounds.getWidth() - width) / 2, position - thumbHeight / 2, width, thumbHeight },
-                     juce::RectanglePlacement::stretchToFit);
-    });
+    juce::Slider fader (juce::Slider::LinearVertical, juce::Slider::NoTextBox);
+    fader.setLookAndFeel (&lnf);
+    fader.getProperties().set ("knob_type", knobType);
+    if (blends)
+        fader.getProperties().set ("vintage_asset", "slider");
+    fader.setRange (0.0, 1.0);
+    fader.setValue (proportion, juce::dontSendNotification);
+    fader.setBounds (bounds);
+    paintAt (g, fader);
+    fader.setLookAndFeel (nullptr);
 }
 
 // Two columns of 14 LEDs, `lit` of them from the bottom (or the top).
@@ -134,25 +114,30 @@ juce::Image compose (const Art& art, float zoom, float vintage)
         g.setOpacity (1.0f);
     }
 
+    BrenVantaLookAndFeel lnf;
+    lnf.setAssetMetrics (0.5f, 70.0f);
+    lnf.vintageAmount = vintage;
+    lnf.fadingToVintage = true;
+
     // Knobs: input 0 dB, output +4 dB, attack 10 ms, release 100 ms.
-    drawKnob (g, art.green, &art.yellow, vintage, { 48, 128, 112, 112 }, 0.5f);
-    drawKnob (g, art.green, &art.yellow, vintage, { 48, 288, 112, 112 }, 34.0f / 60.0f);
-    drawKnob (g, art.black, nullptr, vintage, { 176, 128, 112, 112 }, (10.0f - 0.01f) / 49.99f);
-    drawKnob (g, art.black, nullptr, vintage, { 176, 288, 112, 112 }, 0.5f);
+    drawKnob (g, lnf, "green", true, { 48, 128, 112, 112 }, 0.5);
+    drawKnob (g, lnf, "green", true, { 48, 288, 112, 112 }, 34.0 / 60.0);
+    drawKnob (g, lnf, "black", false, { 176, 128, 112, 112 }, (10.0 - 0.01) / 49.99);
+    drawKnob (g, lnf, "black", false, { 176, 288, 112, 112 }, 0.5);
 
     // Faders: threshold -18 dB, ratio 4:1, PUSH 35 %, GLOW 60 %.
-    drawFader (g, art.sliderBlack, nullptr, vintage, { 304, 104, 80, 328 }, 32.0f / 50.0f);
-    drawFader (g, art.sliderGreen, &art.sliderYellow, vintage, { 424, 176, 48, 256 }, 2.0f / 7.0f);
-    drawFader (g, art.sliderGreen, &art.sliderYellow, vintage, { 488, 176, 48, 256 }, 0.35f);
-    drawFader (g, art.sliderGreen, &art.sliderYellow, vintage, { 552, 176, 48, 256 }, 0.60f);
+    drawFader (g, lnf, "sliderBlack", false, { 304, 104, 80, 328 }, 32.0 / 50.0);
+    drawFader (g, lnf, "sliderGreen", true, { 424, 176, 48, 256 }, 2.0 / 7.0);
+    drawFader (g, lnf, "sliderGreen", true, { 488, 176, 48, 256 }, 0.35);
+    drawFader (g, lnf, "sliderGreen", true, { 552, 176, 48, 256 }, 0.60);
 
     // Stand-ins for what the editor draws itself.
     const auto labelColour = juce::Colour (0xff21833c).interpolatedWith (juce::Colour (0xfff2f0e9), vintage);
     g.setColour (juce::Colour (0xff1c1c1c));
-    g.setFont (art.jost (26));
+    g.setFont (BrenUI::jostFont (26));
     g.drawText ("THRESH", juce::Rectangle<float> (296, 402, 96, 32).reduced (5, 1), juce::Justification::centred);
     g.setColour (labelColour);
-    g.setFont (art.bold (18));
+    g.setFont (BrenUI::boldFontNoFallback (18));
     g.drawText ("RATIO", juce::Rectangle<float> (416, 408, 64, 24).reduced (5, 1), juce::Justification::centred);
     g.drawText ("PUSH", juce::Rectangle<float> (480, 408, 64, 24).reduced (5, 1), juce::Justification::centred);
     g.drawText ("GLOW", juce::Rectangle<float> (544, 408, 64, 24).reduced (5, 1), juce::Justification::centred);
@@ -164,25 +149,27 @@ juce::Image compose (const Art& art, float zoom, float vintage)
         return led == 13 ? juce::Colour (0xffc01c2c) : led >= 10 ? juce::Colour (0xff21833c) : juce::Colour (0xfff1eee7);
     });
 
-    // Buttons of the top bar, rounded (12 px) at the corners that are set.
-    auto button = [&] (juce::Rectangle<float> r, const juce::String& text, bool tl, bool tr, bool bl, bool br,
-                       float fontHeight, bool lightText)
-    {
-        juce::Path p;
-        p.addRoundedRectangle (r.getX(), r.getY(), r.getWidth(), r.getHeight(), 12, 12, tl, tr, bl, br);
-        g.setColour (juce::Colour (0xff383838));
-        g.fillPath (p);
-        g.setColour (lightText ? juce::Colour (0xfff2f0e9) : juce::Colour (0xff1c1c1c));
-        g.setFont (art.medium (fontHeight));
-        g.drawText (text, r, juce::Justification::centred, true);
+    // The top bar, slot A active.
+    struct TopBarButton { const char* caption; juce::Rectangle<int> bounds; float radii[4]; float fontHeight; bool light, active; };
+    const TopBarButton topBar[] = {
+        { "<", { 172, 15, 34, 34 }, { 12, 0, 12, 0 }, 18, true, false },
+        { "Default", { 206, 15, 356, 34 }, { 0, 0, 0, 0 }, 17, true, false },
+        { ">", { 562, 15, 34, 34 }, { 0, 12, 0, 12 }, 18, true, false },
+        { "A", { 608, 15, 34, 34 }, { 12, 0, 12, 0 }, 18, false, true },
+        { "B", { 642, 15, 34, 34 }, { 0, 12, 0, 12 }, 18, false, false },
+        { "+", { 688, 15, 34, 34 }, { 12, 12, 12, 12 }, 23, false, false },
+        { "BYP", { 734, 15, 50, 34 }, { 12, 12, 12, 12 }, 18, false, false },
     };
-    button ({ 172, 15, 34, 34 }, "<", true, false, true, false, 18, true);
-    button ({ 206, 15, 356, 34 }, "Default", false, false, false, false, 17, true);
-    button ({ 562, 15, 34, 34 }, ">", false, true, false, true, 18, true);
-    button ({ 608, 15, 34, 34 }, "A", true, false, true, false, 18, true);
-    button ({ 642, 15, 34, 34 }, "B", false, true, false, true, 18, false);
-    button ({ 688, 15, 34, 34 }, "+", true, true, true, true, 23, false);
-    button ({ 734, 15, 50, 34 }, "BYP", true, true, true, true, 18, false);
+
+    for (const auto& b : topBar)
+    {
+        BarButton button (b.caption, BrenUI::mediumFontNoFallback (b.fontHeight));
+        button.setCornerRadii (b.radii[0], b.radii[1], b.radii[2], b.radii[3]);
+        button.setLightText (b.light);
+        button.setActive (b.active);
+        button.setBounds (b.bounds);
+        paintAt (g, button);
+    }
 
     return out;
 }
@@ -191,6 +178,7 @@ juce::Image compose (const Art& art, float zoom, float vintage)
 int main (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const BrenUI::GlobalLookAndFeelScope embeddedTypefaces;
 
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "art-preview"));
     if (! folder.createDirectory())

@@ -1,0 +1,465 @@
+// How the editor follows its state: parameter changes from any thread through
+// lock-free flags and the 16 ms poller, the panels and their stacking order, and
+// the change between the two compressor characters.
+
+#include "editor/KestrelAudioProcessorEditor.h"
+
+#include "engine/ParameterTable.h"
+
+namespace ids = kestrel::ids;
+
+namespace
+{
+const juce::Colour classicLabelColour { 0xFF21833C };
+const juce::Colour vintageLabelColour { 0xFFF2F0E9 };
+constexpr int panelFadeMs = 250;
+constexpr float dimmingAlpha = 0.8f;
+} // namespace
+
+//==============================================================================
+void KestrelAudioProcessorEditor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (isClosing.load())
+        return;
+
+    if (parameterID == ids::bypass)
+    {
+        bypassOn = newValue > 0.5f;
+        bypassRefreshPending = true;
+        poller.raise();
+        return;
+    }
+
+    if (parameterID == ids::kneeType)
+    {
+        kneeRefreshPending = true;
+        poller.raise();
+        return;
+    }
+
+    if (parameterID == ids::character)
+    {
+        modeVintage = newValue > 0.5f;
+        modeRefreshPending = true;
+    }
+    else if (parameterID == ids::limiterMode)
+    {
+        limiterRefreshPending = true;
+    }
+    else if (parameterID == ids::dualMono)
+    {
+        dualMonoOn = newValue > 0.5f;
+        channelRefreshPending = true;
+    }
+    else if (parameterID == ids::ratio)
+    {
+        ratioRefreshPending = true;
+    }
+
+    poller.raise();
+
+    if (presetLoading.load() || busyCount.load() > 0)
+        return;
+
+    // watchedParameterIds is filled before any listener is registered and never changes.
+    for (const auto& id : watchedParameterIds)
+    {
+        if (id == parameterID)
+        {
+            slotDirtyCheckPending = true;
+            poller.raise();
+            return;
+        }
+    }
+}
+
+void KestrelAudioProcessorEditor::handleAsyncUpdate()
+{
+    if (isClosing.load())
+        return;
+
+    if (bypassRefreshPending.exchange (false))
+    {
+        bypassDimOverlay.toFront (false);
+
+        if (bypassOn.load())
+            bypassDimOverlay.show (dimmingAlpha);
+        else
+            bypassDimOverlay.hide();
+
+        restackLayers();
+    }
+
+    if (modeRefreshPending.exchange (false))
+    {
+        const auto vintage = modeVintage.load();
+        modeButton.setButtonText (vintage ? "VINTAGE" : "CLASSIC");
+        modeButton.setToggleState (vintage, juce::dontSendNotification);
+        modeButton.repaint();
+        modBackgroundLayer.toBack();
+        modBackgroundLayer.setVisible (true);
+        modBackgroundLayer.animateTo (vintage);
+        startModeCrossfade (vintage);
+        restackLayers();
+    }
+
+    if (limiterRefreshPending.exchange (false))
+        setLimiterModeLook ((int) rawValue (ids::limiterMode, 0.0f));
+
+    if (channelRefreshPending.exchange (false))
+        updateChannelModeButton();
+
+    if (kneeRefreshPending.exchange (false))
+        updateKneeButton();
+
+    if (ratioRefreshPending.exchange (false))
+    {
+        const auto index = juce::jlimit (0, kestrel::params::numRatioChoices - 1, (int) rawValue (ids::ratio, 0.0f));
+        ratioLabel.setText (kestrel::params::ratioChoices[(size_t) index].name, juce::dontSendNotification);
+    }
+
+    if (slotDirtyCheckPending.exchange (false))
+    {
+        const auto slot = activeSlot();
+        const auto dirty = processor.isSlotDirty (slot);
+
+        if (slotDirtyCache[slot].exchange (dirty) != dirty)
+            presetDisplayRefreshPending = true;
+    }
+
+    if (presetDisplayRefreshPending.exchange (false))
+        updatePresetDisplay();
+}
+
+void KestrelAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (isClosing.load() || source != &processor)
+        return;
+
+    if (devPanel.isVisible())
+        closeDevPanel();
+
+    updatePanelToggleText();
+    restackLayers();
+}
+
+//==============================================================================
+void KestrelAudioProcessorEditor::handleCommandMessage (int)
+{
+}
+
+void KestrelAudioProcessorEditor::buttonClicked (juce::Button* button)
+{
+    if (isClosing.load())
+        return;
+
+    if (button == &panelToggleButton)
+        setOptionsPanelVisible (panelToggleButton.getToggleState());
+}
+
+bool BrenDialog::InfoKeyListener::keyPressed (const juce::KeyPress&, juce::Component*)
+{
+    return false;
+}
+
+void KestrelAudioProcessorEditor::componentVisibilityChanged (juce::Component&)
+{
+}
+
+void KestrelAudioProcessorEditor::componentBeingDeleted (juce::Component& component)
+{
+    if (isClosing.load())
+        return;
+
+    if (presetMenuCallout.getComponent() == &component)
+        presetMenuCallout = nullptr;
+
+    if (stateMenuCallout.getComponent() == &component)
+        stateMenuCallout = nullptr;
+
+    refreshPresetMenuHoverLock();
+}
+
+void KestrelAudioProcessorEditor::dialogOpened (juce::Component* host)
+{
+    topDialogHost = host;
+    dialogHosts.emplace_back (host);
+    openDialogCount = (int) dialogHosts.size();
+    host->setBounds (getLocalBounds());
+    host->toFront (true);
+    restackLayers();
+}
+
+void KestrelAudioProcessorEditor::dialogClosed (juce::Component* host)
+{
+    dialogHosts.erase (std::remove_if (dialogHosts.begin(), dialogHosts.end(),
+                                       [host] (const auto& entry)
+                                       { return entry == nullptr || entry.getComponent() == host; }),
+                       dialogHosts.end());
+    topDialogHost = dialogHosts.empty() ? nullptr : dialogHosts.back();
+    openDialogCount = (int) dialogHosts.size();
+    restackLayers();
+}
+
+void KestrelAudioProcessorEditor::closeCallout()
+{
+    stateMenuCallout = nullptr;
+}
+
+//==============================================================================
+void KestrelAudioProcessorEditor::rescanPresets()
+{
+}
+
+void KestrelAudioProcessorEditor::closePresetMenu()
+{
+}
+
+void KestrelAudioProcessorEditor::refreshPresetMenuHoverLock()
+{
+}
+
+void KestrelAudioProcessorEditor::updatePresetDisplay()
+{
+    const auto& path = slotPresetPaths[(size_t) activeSlot()];
+    presetDisplay.setButtonText (path.fromLastOccurrenceOf ("/", false, false));
+    presetDisplay.repaint();
+}
+
+//==============================================================================
+int KestrelAudioProcessorEditor::activeSlot() const noexcept
+{
+    return processor.isStateA() ? 0 : 1;
+}
+
+void KestrelAudioProcessorEditor::restackLayers()
+{
+    if (openDialogCount > 0)
+    {
+        // At alpha 0 hide() stops the fade and hides at once.
+        bypassDimOverlay.setAlpha (0.0f);
+        bypassDimOverlay.hide();
+    }
+
+    modBackgroundLayer.toBack();
+
+    for (auto* c : std::initializer_list<juce::Component*> {
+             &grMeter, &peakMeter, &bypassDimOverlay, &helpPanel, &infoPanel, &devPanel, &prevPresetButton,
+             &nextPresetButton, &presetDisplay, &slotAButton, &slotBButton, &panelToggleButton, &bypassButton,
+             &presetLoadFlash, &clickFlash, &slotToast })
+        c->toFront (false);
+
+    for (auto* box : { presetMenuCallout.getComponent(), stateMenuCallout.getComponent() })
+    {
+        auto* callout = dynamic_cast<juce::CallOutBox*> (box);
+
+        if (callout == nullptr || ! callout->isVisible())
+            continue;
+
+        const auto onDesktop = callout->getParentComponent() == nullptr;
+        const auto minimised = onDesktop && callout->getPeer() != nullptr && callout->getPeer()->isMinimised();
+
+        if ((! onDesktop && callout->getParentComponent()->isShowing()) || (onDesktop && ! minimised))
+            callout->toFront (false);
+    }
+
+    if (openDialogCount >= 1)
+        if (auto* top = topDialogHost.getComponent())
+            top->toFront (true);
+}
+
+void KestrelAudioProcessorEditor::toggleHelpPanel()
+{
+    if (! helpPanel.isVisible())
+    {
+        // fadeIn leaves a panel alone that is already visible at full alpha.
+        helpPanel.toFront (false);
+        helpPanel.setAlpha (0.0f);
+        helpPanel.setVisible (true);
+        animator.fadeIn (&helpPanel, panelFadeMs);
+    }
+    else
+    {
+        if (helpPanel.isShowing())
+            animator.animateComponent (&helpPanel, helpPanel.getBounds(), 0.0f, panelFadeMs, true, 1.0, 1.0);
+
+        helpPanel.setVisible (false);
+    }
+
+    restackLayers();
+
+    if (openDialogCount > 0)
+        if (auto* top = topDialogHost.getComponent())
+            top->toFront (true);
+}
+
+void KestrelAudioProcessorEditor::setOptionsPanelVisible (bool visible)
+{
+    closeDevPanel();
+    auto& desktopAnimator = juce::Desktop::getInstance().getAnimator();
+
+    if (visible)
+    {
+        infoPanel.toFront (false);
+        infoPanel.setAlpha (0.0f);
+        infoPanel.setVisible (true);
+        desktopAnimator.fadeIn (&infoPanel, panelFadeMs);
+    }
+    else
+    {
+        if (infoPanel.isShowing())
+            desktopAnimator.animateComponent (&infoPanel, infoPanel.getBounds(), 0.0f, panelFadeMs, true, 1.0, 1.0);
+
+        infoPanel.setVisible (false);
+    }
+
+    processor.optionsPanelOpen = visible;
+    updatePanelToggleText();
+    restackLayers();
+}
+
+void KestrelAudioProcessorEditor::closeDevPanel()
+{
+    juce::Desktop::getInstance().getAnimator().cancelAnimation (&devPanel, false);
+    devPanel.setVisible (false);
+    devPanel.setAlpha (1.0f);
+}
+
+void KestrelAudioProcessorEditor::updatePanelToggleText()
+{
+    const auto open = infoPanel.isVisible() || devPanel.isVisible();
+    panelToggleButton.setToggleState (open, juce::dontSendNotification);
+    panelToggleButton.setButtonText (open ? "-" : "+");
+    panelToggleButton.repaint();
+}
+
+void KestrelAudioProcessorEditor::updateShortcutsButton()
+{
+    shortcutsButton.setToggleState ((processor.shortcutCell.load() & 1) != 0, juce::dontSendNotification);
+    shortcutsButton.repaint();
+}
+
+void KestrelAudioProcessorEditor::updateChannelModeButton()
+{
+    const auto stereo = processor.getTotalNumInputChannels() == 2 && processor.getTotalNumOutputChannels() == 2;
+
+    if (stereo)
+    {
+        channelModeButton.setEnabled (true);
+
+        if (parameter (ids::dualMono) != nullptr)
+            channelModeButton.setButtonText (rawValue (ids::dualMono, 0.0f) > 0.5f ? "DUAL MONO" : "STEREO");
+    }
+    else
+    {
+        channelModeButton.setEnabled (false);
+        channelModeButton.setButtonText ("MONO");
+    }
+
+    channelModeButton.repaint();
+}
+
+void KestrelAudioProcessorEditor::updateKneeButton()
+{
+    if (parameter (ids::kneeType) == nullptr)
+        return;
+
+    kneeButton.setButtonText (rawValue (ids::kneeType, 0.0f) > 0.5f ? "SOFT KNEE" : "HARD KNEE");
+    kneeButton.repaint();
+}
+
+void KestrelAudioProcessorEditor::updateModeButton()
+{
+    if (parameter (ids::character) == nullptr)
+        return;
+
+    const auto vintage = rawValue (ids::character, 0.0f) > 0.5f;
+    modeButton.setButtonText (vintage ? "VINTAGE" : "CLASSIC");
+    modeButton.setToggleState (vintage, juce::dontSendNotification);
+    modeButton.repaint();
+}
+
+//==============================================================================
+void KestrelAudioProcessorEditor::initModeLook()
+{
+    auto* character = parameter (ids::character);
+
+    if (character == nullptr)
+        return;
+
+    const auto vintage = character->getValue() > 0.5f;
+    modBackgroundLayer.setVisible (true);
+    modBackgroundLayer.setOpacity (vintage ? 1.0f : 0.0f);
+    modBackgroundLayer.toBack();
+    jumpModeCrossfade (vintage);
+}
+
+void KestrelAudioProcessorEditor::startModeCrossfade (bool toVintage)
+{
+    const auto target = toVintage ? 1.0f : 0.0f;
+
+    if (juce::approximatelyEqual (modeAmount, target))
+    {
+        jumpModeCrossfade (toVintage);
+        return;
+    }
+
+    modeFadeFrom = modeAmount;
+    modeFadeTo = target;
+    modeFadeDurationMs = 250;
+    modeFadeStartMs = juce::Time::getMillisecondCounter();
+    vantaLookAndFeel.fadingToVintage = toVintage;
+    startTimer (16);
+}
+
+void KestrelAudioProcessorEditor::jumpModeCrossfade (bool vintage)
+{
+    const auto x = vintage ? 1.0f : 0.0f;
+    modeAmount = modeFadeFrom = modeFadeTo = x;
+    vantaLookAndFeel.fadingToVintage = vintage;
+    vantaLookAndFeel.vintageAmount = x;
+    stopTimer();
+    applyModeLook (x, true);
+    repaintModeControls();
+}
+
+void KestrelAudioProcessorEditor::timerCallback()
+{
+    if (isClosing.load())
+    {
+        stopTimer();
+        return;
+    }
+
+    const auto elapsed = (float) (juce::Time::getMillisecondCounter() - modeFadeStartMs);
+    const auto t = modeFadeDurationMs <= 0 ? 1.0f : juce::jlimit (0.0f, 1.0f, elapsed / (float) modeFadeDurationMs);
+    const auto s = (3.0f - 2.0f * t) * t * t;
+    modeAmount = modeFadeFrom + (modeFadeTo - modeFadeFrom) * s;
+    vantaLookAndFeel.vintageAmount = juce::jlimit (0.0f, 1.0f, modeAmount);
+    applyModeLook (modeAmount, false);
+    repaintModeControls();
+
+    if (s >= 1.0f)
+        stopTimer();
+}
+
+void KestrelAudioProcessorEditor::applyModeLook (float amount, bool force)
+{
+    const auto colour = classicLabelColour.interpolatedWith (vintageLabelColour, juce::jlimit (0.0f, 1.0f, amount));
+
+    for (auto* label : { &ratioLabel, &pushLabel, &glowLabel })
+    {
+        if (label->isBeingEdited() && ! force)
+            continue;
+
+        label->setColour (juce::Label::textColourId, colour);
+        label->repaint();
+    }
+}
+
+void KestrelAudioProcessorEditor::repaintModeControls()
+{
+    for (auto* c : std::initializer_list<juce::Component*> { &inputGainKnob, &outputGainKnob, &thresholdSlider,
+                                                             &ratioSlider, &pushSlider, &glowSlider })
+        c->repaint();
+}

@@ -1,0 +1,273 @@
+#pragma once
+
+// The plug-in's editor: the window content that the processor's createEditor
+// builds and hands to a brenRescale::Editor, which shows it scaled from its base
+// size of 832 x 480. It builds every control from the interface toolkit, binds
+// them to the processor's parameter tree, lays them out over the background
+// artwork and keeps them in step with the processor through a 16 ms poller.
+// Message thread only, except parameterChanged (any thread, lock-free).
+
+#include "editor/EphemeralOverlay.h"
+#include "editor/HelpPanelHitbox.h"
+#include "editor/InfoPanel.h"
+#include "editor/InfoKeyListener.h"
+#include "processor/KestrelAudioProcessor.h"
+#include "processor/MessageThreadPoller.h"
+
+#include "ui/AaxAutomationEditor.h"
+#include "ui/AnimationClock.h"
+#include "ui/BarButton.h"
+#include "ui/BrenVantaLookAndFeel.h"
+#include "ui/BrenmarkHitboxLNF.h"
+#include "ui/DialogParent.h"
+#include "ui/InteractiveSlider.h"
+#include "ui/JoinedUnderlay.h"
+#include "ui/LedMeters.h"
+#include "ui/ScHpfControl.h"
+#include "ui/ShortcutPreference.h"
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <vector>
+
+/** One preset of the editor's list: its reference, a display name and whether it is a factory preset. */
+struct PresetListEntry
+{
+    juce::String path;
+    juce::String name;
+    bool isFactory = false;
+};
+
+class KestrelAudioProcessorEditor : public brenAaxAutomation::Editor,
+                                    public BrenDialog::DialogParent,
+                                    public juce::Button::Listener,
+                                    public juce::AudioProcessorValueTreeState::Listener,
+                                    public juce::AsyncUpdater,
+                                    public juce::ChangeListener,
+                                    public juce::ComponentListener,
+                                    public juce::Timer
+{
+public:
+    explicit KestrelAudioProcessorEditor (KestrelAudioProcessor& processor);
+    ~KestrelAudioProcessorEditor() override;
+
+    //==============================================================================
+    void mouseDown (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void handleCommandMessage (int commandId) override;
+
+    void buttonClicked (juce::Button* button) override;
+    void parameterChanged (const juce::String& parameterID, float newValue) override;  // any thread, lock-free
+    void handleAsyncUpdate() override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void componentVisibilityChanged (juce::Component& component) override;
+    void componentBeingDeleted (juce::Component& component) override;
+    void timerCallback() override;
+
+    //==============================================================================
+    // Panels, captions and stacking order.
+    void restackLayers();
+    void toggleHelpPanel();
+    void setOptionsPanelVisible (bool visible);
+    void closeDevPanel();
+    void updatePanelToggleText();
+    void updateShortcutsButton();
+    void updateChannelModeButton();
+    void updateKneeButton();
+    void updateModeButton();
+    int activeSlot() const noexcept;
+
+    // The character look: background layer, knob pictures and label colours.
+    void initModeLook();
+    void startModeCrossfade (bool toVintage);
+    void jumpModeCrossfade (bool vintage);
+    void applyModeLook (float amount, bool force);
+    void repaintModeControls();
+
+    // Dialogs and call-out boxes over the editor. showEmbeddedDialog calls the
+    // two hooks before a dialog fades in and after it has faded out.
+    void dialogOpened (juce::Component* host) override;
+    void dialogClosed (juce::Component* host) override;
+    void closeCallout();
+
+    // The preset list, menu and display.
+    void rescanPresets();
+    void closePresetMenu();
+    void refreshPresetMenuHoverLock();
+    void updatePresetDisplay();
+
+    //==============================================================================
+    /** Shows the "Vintage" artwork over the "Classic" one at an animated opacity. */
+    class ModBackgroundLayer : public juce::Component,
+                               private juce::Timer
+    {
+    public:
+        ModBackgroundLayer() = default;
+        ~ModBackgroundLayer() override;
+
+        void setImage (juce::Image newImage);
+        void setOpacity (float newOpacity);   // at once, clamped to 0..1; stops any animation
+        void animateTo (bool visible);        // to 1 or 0 over 250 ms, smoothstep
+        float getOpacity() const noexcept { return opacity; }
+        bool isAnimating() const { return isTimerRunning(); }
+        void setClock (BrenUI::MillisecondClock newClock) { clock = std::move (newClock); }
+
+        void paint (juce::Graphics& g) override;
+        void timerCallback() override;  // public so that tests can step it
+
+    private:
+        static constexpr int fadeMs = 250;
+
+        juce::Image image;
+        float opacity = 0.0f;
+        float opacityFrom = 0.0f;
+        float opacityTo = 0.0f;
+        juce::uint32 animationStart = 0;  // milliseconds of clock
+        BrenUI::MillisecondClock clock = BrenUI::systemMillisecondClock();
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModBackgroundLayer)
+    };
+
+    // Base size; the rescaling surface shows it at 75 to 200 percent.
+    static constexpr int baseWidth = 832;
+    static constexpr int baseHeight = 480;
+
+private:
+    friend class KestrelEditorInspector;  // the tests look inside
+
+    //==============================================================================
+    Brenmark::rt::MessageThreadPoller poller;
+    KestrelAudioProcessor& processor;
+
+    int openDialogCount = 0;
+    juce::Component::SafePointer<juce::Component> topDialogHost;
+    std::vector<juce::Component::SafePointer<juce::Component>> dialogHosts;  // oldest first
+
+    PresetManager* presetManager = nullptr;
+    std::vector<PresetListEntry> presetList;
+    bool presetListScanned = false;
+    std::map<juce::String, bool> folderExpanded;
+    std::array<juce::String, 2> slotPresetPaths { "Default", "Default" };  // index 0 slot A, 1 slot B
+    std::atomic<bool> presetLoading { false };
+    juce::Component::SafePointer<juce::Component> presetMenuCallout, stateMenuCallout;
+    int presetMenuReopenAt = 0;
+
+    juce::Image classicBackground, vintageBackground;
+    ModBackgroundLayer modBackgroundLayer;
+    BrenVantaLookAndFeel vantaLookAndFeel;
+
+    float modeAmount = 0.0f, modeFadeFrom = 0.0f, modeFadeTo = 0.0f;
+    juce::uint32 modeFadeStartMs = 0;  // juce::Time::getMillisecondCounter()
+    int modeFadeDurationMs = 250;
+
+    juce::ComponentAnimator animator;  // this editor's own: the help panel's fades
+    EphemeralOverlay bypassDimOverlay;
+    std::vector<juce::String> watchedParameterIds;
+    std::atomic<bool> slotDirtyCache[2] { { false }, { false } };
+    std::atomic<int> busyCount { 0 };
+
+    InteractiveSlider inputGainKnob, outputGainKnob, attackKnob, releaseKnob;
+    InteractiveSlider thresholdSlider, ratioSlider, pushSlider, glowSlider;
+    InteractiveSlider dcKnob, mixKnob;
+    juce::Label ratioLabel, threshLabel, pushLabel, glowLabel;
+
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    std::unique_ptr<SliderAttachment> inputGainAttachment, outputGainAttachment, attackAttachment, releaseAttachment,
+                                      thresholdAttachment, ratioAttachment, pushAttachment, glowAttachment,
+                                      dcAttachment, mixAttachment;
+
+    BarButton presetDisplay, prevPresetButton, nextPresetButton, slotAButton, slotBButton,
+              panelToggleButton, bypassButton;
+    InfoPanel infoPanel, devPanel;
+    std::unique_ptr<BrenmarkHitboxLNF> hitboxLookAndFeel;
+    InfoPanel helpPanel;
+    HelpPanelHitbox helpPanelHitbox { "helpPanelHitbox" };
+    BarButton modeButton, channelModeButton, limiterModeButton;
+    ScHpfControl scHpfControl;
+    BarButton scLpfButton, kneeButton, trafoInButton, trafoOutButton;
+    juce::Label versionLabel;
+    BarButton manualButton, websiteButton, shortcutsButton;
+    juce::Label dcLabel, mixLabel;
+    EphemeralOverlay presetLoadFlash, clickFlash, slotToast;
+    std::unique_ptr<ButtonAttachment> bypassAttachment, dualMonoAttachment, scLpfAttachment, kneeAttachment,
+                                      trafoInAttachment, trafoOutAttachment;
+
+    // The meters read the processor's meter values through this (any thread's
+    // values, read lock-free on the message thread).
+    class ProcessorMeterSource : public MeterSource
+    {
+    public:
+        explicit ProcessorMeterSource (const KestrelAudioProcessor& p) : processor (p) {}
+        float getOutputPeakDb (int channel) const override { return processor.getOutputPeakDb (channel); }
+        float getGainReductionDb (int channel) const override { return processor.getGainReductionDb (channel); }
+        int32_t getMeterBlockCount() const override { return processor.getMeterBlockCount(); }
+        int getMeterChannelCount() const override { return processor.getTotalNumOutputChannels(); }
+
+    private:
+        const KestrelAudioProcessor& processor;
+    };
+    ProcessorMeterSource meterSource { processor };
+    PeakLedBar peakMeter;
+    GRLedBar grMeter;
+
+    std::atomic<bool> bypassRefreshPending { false }, modeRefreshPending { false }, limiterRefreshPending { false },
+                      channelRefreshPending { false }, ratioRefreshPending { false }, kneeRefreshPending { false },
+                      presetDisplayRefreshPending { false }, slotDirtyCheckPending { false };
+
+    std::unique_ptr<BrenDialog::InfoKeyListener> keyListener;
+    brenUiShortcuts::Subscription shortcutSubscription;
+    std::atomic<bool> bypassOn { false }, modeVintage { false }, dualMonoOn { false };
+    int devPage = 0;
+    std::atomic<bool> isClosing { false };
+    brenRescale::JoinedUnderlay joinedUnderlay;
+
+    // Keyboard focus can only be taken once the editor is on screen; this asks
+    // for it the first time the editor (or a parent) becomes visible.
+    class FirstShowFocus : public juce::ComponentMovementWatcher
+    {
+    public:
+        explicit FirstShowFocus (juce::Component& c) : juce::ComponentMovementWatcher (&c), editor (c) {}
+        void componentMovedOrResized (bool, bool) override {}
+        void componentPeerChanged() override { grabWhenShowing(); }
+        void componentVisibilityChanged() override { grabWhenShowing(); }
+        using juce::ComponentMovementWatcher::componentVisibilityChanged;
+        using juce::ComponentMovementWatcher::componentMovedOrResized;
+
+    private:
+        void grabWhenShowing();
+        juce::Component& editor;
+        bool done = false;
+    };
+    FirstShowFocus firstShowFocus { *this };
+
+    //==============================================================================
+    void setupKnob (InteractiveSlider& knob, const juce::String& knobType);
+    void setupVerticalSlider (InteractiveSlider& slider, const juce::String& componentId, const juce::String& knobType);
+    void setupNameLabel (juce::Label& label, InteractiveSlider& slider, const juce::String& text,
+                         const juce::Font& font, juce::Colour colour);
+    void setupTopBarButton (BarButton& button, bool toggles);
+    void setupPanelButton (BarButton& button, juce::Component& parent, bool lightText);
+    void bindToggleButton (BarButton& button, const juce::String& parameterID, const juce::String& caption,
+                           std::unique_ptr<ButtonAttachment>& attachment);
+    std::unique_ptr<SliderAttachment> attachSlider (const juce::String& parameterID, juce::Slider& slider);
+    std::unique_ptr<ButtonAttachment> attachButton (const juce::String& parameterID, juce::Button& button);
+
+    void buildMainControls();
+    void buildTopBar();
+    void buildOptionsPanel();
+    void buildHelpPanel();
+    void installHighPassCallbacks();
+    void layoutTopBar();
+    void layoutMainView();
+    void layoutPanels();
+
+    juce::RangedAudioParameter* parameter (const juce::String& parameterID) const;
+    float rawValue (const juce::String& parameterID, float fallback) const;
+    void setLimiterModeLook (int index);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrelAudioProcessorEditor)
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+// Reaches the editor's members for tests (a friend of the editor).
+
+#include "editor/KestrelAudioProcessorEditor.h"
+
+class KestrelEditorInspector
+{
+public:
+    using Editor = KestrelAudioProcessorEditor;
+
+    explicit KestrelEditorInspector (Editor& e) : editor (e) {}
+
+    Editor& editor;
+
+    BarButton& prev() { return editor.prevPresetButton; }
+    BarButton& presetDisplay() { return editor.presetDisplay; }
+    BarButton& next() { return editor.nextPresetButton; }
+    BarButton& slotA() { return editor.slotAButton; }
+    BarButton& slotB() { return editor.slotBButton; }
+    BarButton& plus() { return editor.panelToggleButton; }
+    BarButton& bypass() { return editor.bypassButton; }
+    BarButton& mode() { return editor.modeButton; }
+    BarButton& channelMode() { return editor.channelModeButton; }
+    BarButton& limiterMode() { return editor.limiterModeButton; }
+    BarButton& knee() { return editor.kneeButton; }
+    BarButton& scLpf() { return editor.scLpfButton; }
+    BarButton& trafoIn() { return editor.trafoInButton; }
+    BarButton& trafoOut() { return editor.trafoOutButton; }
+    ScHpfControl& scHpf() { return editor.scHpfControl; }
+
+    InteractiveSlider& inputGain() { return editor.inputGainKnob; }
+    InteractiveSlider& outputGain() { return editor.outputGainKnob; }
+    InteractiveSlider& attack() { return editor.attackKnob; }
+    InteractiveSlider& release() { return editor.releaseKnob; }
+    InteractiveSlider& threshold() { return editor.thresholdSlider; }
+    InteractiveSlider& ratio() { return editor.ratioSlider; }
+    InteractiveSlider& push() { return editor.pushSlider; }
+    InteractiveSlider& glow() { return editor.glowSlider; }
+    InteractiveSlider& dc() { return editor.dcKnob; }
+    InteractiveSlider& mix() { return editor.mixKnob; }
+
+    InfoPanel& infoPanel() { return editor.infoPanel; }
+    InfoPanel& helpPanel() { return editor.helpPanel; }
+    InfoPanel& devPanel() { return editor.devPanel; }
+    HelpPanelHitbox& hitbox() { return editor.helpPanelHitbox; }
+    EphemeralOverlay& dimming() { return editor.bypassDimOverlay; }
+    Editor::ModBackgroundLayer& backgroundLayer() { return editor.modBackgroundLayer; }
+    brenRescale::JoinedUnderlay& underlay() { return editor.joinedUnderlay; }
+    juce::Component& grMeter() { return editor.grMeter; }
+    juce::Component& peakMeter() { return editor.peakMeter; }
+
+    const juce::String& slotPresetPath (int slot) { return editor.slotPresetPaths[(size_t) slot]; }
+    int openDialogCount() { return editor.openDialogCount; }
+    juce::Image& classicBackground() { return editor.classicBackground; }
+
+    /** One tick of the editor's 16 ms poller. */
+    void tick() { editor.poller.timerCallback(); }
+};
