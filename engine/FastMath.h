@@ -27,7 +27,17 @@
 // The two builds differ only in rounding (a fused multiply-add rounds once),
 // far inside the gains' tolerance. No loop that runs a filter is built this
 // way: the filters match the framework's bit for bit.
-// KESTREL_NO_AVX2_CLONES builds them once, as elsewhere (to compare the two).
+// KESTREL_NO_AVX2_CLONES builds them once, as elsewhere (to compare the two);
+// so do the sanitizer builds, whose run-time cannot follow the loader's choice
+// (it is made before the sanitizer starts).
+#if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
+ #define KESTREL_NO_AVX2_CLONES 1
+#elif defined (__has_feature)
+ #if __has_feature (thread_sanitizer) || __has_feature (address_sanitizer)
+  #define KESTREL_NO_AVX2_CLONES 1
+ #endif
+#endif
+
 #if (defined (__GNUC__) || defined (__clang__)) && defined (__x86_64__) && defined (__linux__) && ! defined (KESTREL_NO_AVX2_CLONES)
  #define KESTREL_AVX2_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #else
