@@ -344,46 +344,64 @@ void CompressorCore::filterSidechain (IirFilterPair& pair, const float* const* f
     }
 }
 
-forcedinline void CompressorCore::detectorCore (float a, float s, DetectorState& st, DetectorRun& run, int i) const noexcept
+// The detector core runs in three passes: this one, the RMS follower's short
+// recursion; then saturateBlend, which has no recursion and so vectorises
+// (the tanh in it is the larger part of the core's work); then
+// detectorMemory, the slow memory and the mass follower, run inside the
+// envelope's loop, where their short recursions overlap the level's long one.
+forcedinline void CompressorCore::rectifyAndFollowRms (float a, float s, float c, DetectorState& st, DetectorRun& run, int i) noexcept
 {
     const auto rectified = a * (s >= 0.0f ? positiveRectifyGain : negativeRectifyGain);
 
-    // The RMS memory keeps its square too, so the square root stays off the
-    // sample-to-sample recursion.
-    const auto c = rmsPole.value;
-    const auto meanSquare = std::max (rectified * rectified * (1.0f - c) + st.rmsSquared * c, 0.0f);
-
+    // Both terms are at least 0, so the sum is too (NaN aside, which stays).
+    // The follower keeps the square, so the square root stays off the recursion.
+    const auto meanSquare = rectified * rectified * (1.0f - c) + st.rmsSquared * c;
     if (meanSquare <= maximumLevel * maximumLevel)
     {
-        st.rms = std::sqrt (meanSquare);
         st.rmsSquared = meanSquare;
     }
     else
     {
-        st.rms = finiteIn (std::sqrt (meanSquare), rectified, 0.0f, maximumLevel);
-        st.rmsSquared = st.rms * st.rms;
+        const auto rms = finiteIn (std::sqrt (meanSquare), rectified, 0.0f, maximumLevel);
+        st.rmsSquared = rms * rms;
     }
 
-    const auto blended = (st.rms * rmsWeight + rectified * peakWeight) * blendNorm;
-
-    const auto l = std::max (blended, 1.0e-6f);
-    const auto u = l + detectorSaturation * (fastTanh (detectorSaturationDrive * l) / detectorSaturationDrive - l);
-    auto v = std::max (u, 0.0f);
-
-    if (! std::isfinite (v))
-        v = blended;
-
-    st.memory = finiteIn (std::max ((st.memory - v) * memoryPole.value + v, v), v, 0.0f, maximumLevel);
-
-    const auto f = finiteIn (v + memoryWeight * std::max (st.memory - v, 0.0f), rectified, 0.0f, maximumLevel);
-
-    // The 90 ms follower of the output moves the same way in attack and release.
-    st.mass = finiteIn ((st.mass - f) * massPole.value + f, f, 0.0f, maximumLevel);
-
-    run.detected[i] = f;
+    run.rectified[i] = rectified;
     run.key[i] = s;
-    run.rms[i] = st.rms;
-    run.mass[i] = st.mass;
+    run.meanSquare[i] = meanSquare;
+}
+
+forcedinline void CompressorCore::saturateBlend (DetectorRun& run, int from, int to) noexcept
+{
+    const auto* __restrict meanSquare = run.meanSquare;
+    const auto* __restrict rectified = run.rectified;
+    auto* __restrict rms = run.rms;
+    auto* __restrict saturated = run.saturated;
+    const auto wr = rmsWeight, wp = peakWeight, norm = blendNorm;
+
+    for (int i = from; i < to; ++i)
+    {
+        const auto r = finiteInSelect (std::sqrt (meanSquare[i]), rectified[i], 0.0f, maximumLevel);
+        const auto blended = (r * wr + rectified[i] * wp) * norm;
+
+        const auto l = std::max (blended, 1.0e-6f);
+        const auto u = l + detectorSaturation * (fastTanh (detectorSaturationDrive * l) / detectorSaturationDrive - l);
+        const auto v = std::max (u, 0.0f);
+
+        rms[i] = r;
+        saturated[i] = std::abs (v) <= std::numeric_limits<float>::max() ? v : blended;
+    }
+}
+
+// The core's output for sample i; updates the slow memory and the 90 ms mass
+// follower (which moves the same way in attack and release).
+forcedinline float CompressorCore::detectorMemory (DetectorState& st, const DetectorRun& run, int i) const noexcept
+{
+    const auto v = run.saturated[i];
+    st.memory = finiteIn (std::max ((st.memory - v) * memoryPole.value + v, v), v, 0.0f, maximumLevel);
+    const auto f = finiteIn (v + memoryWeight * std::max (st.memory - v, 0.0f), run.rectified[i], 0.0f, maximumLevel);
+    st.mass = finiteIn ((st.mass - f) * massPole.value + f, f, 0.0f, maximumLevel);
+    return f;
 }
 
 //==============================================================================
@@ -395,7 +413,8 @@ forcedinline float CompressorCore::envelopeStep (DetectorState& st, const Detect
     static constexpr ReleaseSet dualClassic { 0.05f, 0.85f, 1.6f };
     static constexpr ReleaseSet dualVintage { 0.05f, 0.7f, 1.8f };
 
-    const auto f = run.detected[i], key = run.key[i], mass = run.mass[i];
+    const auto f = detectorMemory (st, run, i);
+    const auto key = run.key[i], mass = st.mass;
     auto L = st.level;
     const auto tlin = thresholdLinear;
     const auto hold = st.attackHold > 0 && f <= L;
@@ -674,25 +693,37 @@ KESTREL_AVX2_CLONES void CompressorCore::runDetectors (const float* const* linke
     const auto stereo = numChannels == 2;
     auto& [linkedRun, leftRun, rightRun] = levels.detectors;
 
-    // First the detector cores, whose short recursions do not depend on the
-    // envelope; then the envelopes, whose long recursion through the level
-    // then has the loop to itself.
+    // First the detector cores' passes that do not depend on the envelope
+    // (see rectifyAndFollowRms); then the envelopes.
+    const auto c = rmsPole.value;
+
     for (int i = from; i < to; ++i)
     {
         if constexpr (linked)
         {
             const auto a = linkedFeeds[0][i], b = linkedFeeds[1][i];
             const auto key = std::abs (a) >= std::abs (b) ? a : b;
-            detectorCore (std::max (std::abs (a), std::abs (b)), key, linkedLocal, linkedRun, i);
+            rectifyAndFollowRms (std::max (std::abs (a), std::abs (b)), key, c, linkedLocal, linkedRun, i);
         }
 
         if constexpr (dual)
         {
-            detectorCore (std::abs (dualFeeds[0][i]), dualFeeds[0][i], left, leftRun, i);
+            rectifyAndFollowRms (std::abs (dualFeeds[0][i]), dualFeeds[0][i], c, left, leftRun, i);
 
             if (stereo)
-                detectorCore (std::abs (dualFeeds[1][i]), dualFeeds[1][i], right, rightRun, i);
+                rectifyAndFollowRms (std::abs (dualFeeds[1][i]), dualFeeds[1][i], c, right, rightRun, i);
         }
+    }
+
+    if constexpr (linked)
+        saturateBlend (linkedRun, from, to);
+
+    if constexpr (dual)
+    {
+        saturateBlend (leftRun, from, to);
+
+        if (stereo)
+            saturateBlend (rightRun, from, to);
     }
 
     for (int i = from; i < to; ++i)

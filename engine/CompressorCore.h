@@ -127,8 +127,7 @@ private:
     struct DetectorState
     {
         float level = 0.0f;          // envelope level, 0..64
-        float rms = 0.0f;            // detector core's RMS memory, 0..64
-        float rmsSquared = 0.0f;     // its square, 0..4096
+        float rmsSquared = 0.0f;     // detector core's RMS memory, kept as its square, 0..4096
         float memory = 0.0f;         // detector core's slow memory, 0..64
         float mass = 0.0f;           // 90 ms follower of the detector output, 0..64
         float peakHold = 0.0f;       // peak hold with 12 ms decay, 0..64
@@ -180,11 +179,13 @@ private:
         float asymmetry[maximumRun];                   // attack asymmetry q
     };
 
-    // What a detector core gives per sample of a run: its output, the signed
-    // key sample, and the RMS and mass followers after the sample.
+    // What a detector core's first passes give per sample of a run, ahead of
+    // its envelope: the rectified level and the signed key sample, the RMS
+    // follower (its square first) and the saturated blend of the two, which
+    // the slow memory then follows.
     struct DetectorRun
     {
-        float detected[maximumRun], key[maximumRun], rms[maximumRun], mass[maximumRun];
+        float rectified[maximumRun], key[maximumRun], meanSquare[maximumRun], rms[maximumRun], saturated[maximumRun];
     };
 
     // The level per sample of each detector, and the gain path's inputs.
@@ -203,7 +204,9 @@ private:
     void runDetectors (const float* const* linkedFeeds, const float* const* dualFeeds, int numChannels, int from, int to) noexcept;
     static void filterSidechain (IirFilterPair& pair, const float* const* feeds, float* const* filtered, int numChannels, int from,
                                  int to, const CoreChunk& chunk, bool highPass, bool lowPass) noexcept;
-    void detectorCore (float a, float s, DetectorState& state, DetectorRun& run, int i) const noexcept;
+    static void rectifyAndFollowRms (float a, float s, float rmsPole, DetectorState& state, DetectorRun& run, int i) noexcept;
+    static void saturateBlend (DetectorRun& run, int from, int to) noexcept;
+    float detectorMemory (DetectorState& state, const DetectorRun& run, int i) const noexcept;
     float envelopeStep (DetectorState& state, const DetectorRun& run, int i, bool linkedPath, float q, float aDc) const noexcept;
     float envelopeMemoryStage (DetectorState& state, float L, float f, float key, float rms, float over, float q) const noexcept;
     float releaseFloorDrag (float f, float L, float mass, float peak) const noexcept;

@@ -127,15 +127,12 @@ forcedinline float fastPow (float base, float exponent) noexcept
     return base > 0.0f ? fastExp (exponent * fastLog (base)) : 0.0f;
 }
 
+// Beyond 0.625 through exp, below by an odd polynomial; both are computed and
+// one is chosen, so that loops over it vectorise.
 forcedinline float fastTanh (float x) noexcept
 {
     const auto ax = x < 0.0f ? -x : x;
-
-    if (ax > 0.625f)
-    {
-        const auto t = ax >= 9.0f ? 1.0f : 1.0f - 2.0f / (fastExp (2.0f * ax) + 1.0f);
-        return x < 0.0f ? -t : t;
-    }
+    const auto large = ax >= 9.0f ? 1.0f : 1.0f - 2.0f / (fastExp (2.0f * ax) + 1.0f);
 
     const auto z = x * x;
     auto y = -5.70498872745e-3f;
@@ -143,7 +140,9 @@ forcedinline float fastTanh (float x) noexcept
     y = y * z - 5.37397155531e-2f;
     y = y * z + 1.33314422036e-1f;
     y = y * z - 3.33332819422e-1f;
-    return y * z * x + x;
+    const auto small = y * z * x + x;
+
+    return ax > 0.625f ? (x < 0.0f ? -large : large) : small;
 }
 
 // A smooth function on 0..1 as N cubic pieces that meet with the function's
