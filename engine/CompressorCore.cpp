@@ -658,9 +658,10 @@ forcedinline float CompressorCore::GainComputer::gainFor (float level, float key
 
 forcedinline float CompressorCore::smoothGain (float previous, float target) const noexcept
 {
-    // Both gains are finite here (stored gains are kept in range, the gain
-    // computer's result is 10^(-R/20) with R in 0..60), so clamping suffices.
-    const auto prev = clampTo (previous, minimumGain, 1.0f);
+    // The previous gain is a stored one, or the mean of two: in range already
+    // (so clamping it would change nothing). The gain computer's result is
+    // 10^(-R/20) with R in 0..60, finite, so clamping it suffices.
+    const auto prev = previous;
     const auto gT = clampTo (target, minimumGain, 1.0f);
 
     // Both candidates side by side, then the choice: the same values as
@@ -859,16 +860,20 @@ void CompressorCore::process (const CoreChunk& chunk, int numChannels, int lengt
 
         gainTargets (gainComputer, levels.level[0], levels.key[0], settings.split1, settings.split2, levels.target[0], length);
 
+        // After the first sample both gains are the same, and their mean is that gain.
+        auto g = (gains[0] + gains[1]) * 0.5f;
+        auto smallest = smallestGain[0];
+
         for (int i = 0; i < length; ++i)
         {
-            const auto g = smoothGain ((gains[0] + gains[1]) * 0.5f, levels.target[0][i]);
-            gains = { g, g };
+            g = smoothGain (g, levels.target[0][i]);
             chunk.gains[0][i] = chunk.gains[1][i] = g;
-            smallestGain[0] = std::min (smallestGain[0], g);
+            smallest = std::min (smallest, g);
         }
 
-        smallestGain[1] = std::min (smallestGain[1], smallestGain[0]);
-        smoothedGain = gains;
+        smallestGain[0] = smallest;
+        smallestGain[1] = std::min (smallestGain[1], smallest);
+        smoothedGain = { g, g };
         return;
     }
 

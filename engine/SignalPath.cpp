@@ -332,9 +332,12 @@ void SignalPath::fillControls (BlockState& b, int start, int length) noexcept
 
         if (ramp.isSmoothing())
         {
-            for (int i = 0; i < length; ++i)
-                values[i] = ramp.getNextValue();
+            auto local = ramp;  // in registers for the loop, not reloaded after every store
 
+            for (int i = 0; i < length; ++i)
+                values[i] = local.getNextValue();
+
+            ramp = local;
             constant = std::numeric_limits<float>::quiet_NaN();
         }
         else if (! (constant == ramp.getTargetValue()))
@@ -371,16 +374,40 @@ void SignalPath::fillControls (BlockState& b, int start, int length) noexcept
             b.countdown -= end - i;
         }
 
-        for (int ch = 0; ch < b.numChannels; ++ch)
+        if (b.numChannels == 2 && drift[0].isSmoothing() && drift[1].isSmoothing())
         {
-            auto& ramp = drift[(size_t) ch];
-            auto* values = w.drift[ch];
+            // Both ramps in one loop, in registers: their additions overlap.
+            auto left = drift[0], right = drift[1];
 
-            if (ramp.isSmoothing())
-                for (int k = i; k < end; ++k)
-                    values[k] = ramp.getNextValue();
-            else
-                std::fill (values + i, values + end, ramp.getTargetValue());
+            for (int k = i; k < end; ++k)
+            {
+                w.drift[0][k] = left.getNextValue();
+                w.drift[1][k] = right.getNextValue();
+            }
+
+            drift = { left, right };
+        }
+        else
+        {
+            for (int ch = 0; ch < b.numChannels; ++ch)
+            {
+                auto& ramp = drift[(size_t) ch];
+                auto* values = w.drift[ch];
+
+                if (ramp.isSmoothing())
+                {
+                    auto local = ramp;
+
+                    for (int k = i; k < end; ++k)
+                        values[k] = local.getNextValue();
+
+                    ramp = local;
+                }
+                else
+                {
+                    std::fill (values + i, values + end, ramp.getTargetValue());
+                }
+            }
         }
 
         i = end;
