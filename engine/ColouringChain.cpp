@@ -144,14 +144,13 @@ void ColouringChain::beginBlock (float pushValue, float glowValue, float charact
         smashMakeUp = makeUpFor (smashValue);
 }
 
-void ColouringChain::processInput (float* const* x, int numChannels, const Controls& c, int length) noexcept
+void ColouringChain::processVintageDrive (float* const* x, int numChannels, const Controls& c, int length) noexcept
 {
-    inputTransformerStage (x, numChannels, c, length);
     vintageDriveStage (x, numChannels, c, length);
 }
 
 void ColouringChain::processOutput (const float* const* feed, const float* const* gains, float* const* s, int numChannels,
-                                    const Controls& c, int length) noexcept
+                                    const Controls& c, int length, const NextInput& next) noexcept
 {
     compressorGainStage (feed, gains, s, numChannels, length);
     smashStage (s, gains, numChannels, c, length);
@@ -159,7 +158,7 @@ void ColouringChain::processOutput (const float* const* feed, const float* const
     pushStage (s, numChannels, c, length);
     glowStage (s, numChannels, c, length);
     outputTransformerStage (s, numChannels, c, length);
-    outputGainAndDcBlockerStage (s, c, length);
+    outputGainAndDcBlockerStage (s, c, length, numChannels, next);
     safetyLimiterStage (s, numChannels, c, length);
     characterMakeUpStage (s, numChannels, c, length);
     keepFinite (s, numChannels, length);
@@ -173,23 +172,32 @@ constexpr float inputTransformerDrive = 1.7f;
 constexpr float inputTransformerClipShare = 0.07f, inputTransformerCleanShare = 0.93f;
 } // namespace
 
-void ColouringChain::inputTransformerStage (float* const* x, int numChannels, const Controls& c, int length) noexcept
+void ColouringChain::processInputTransformer (float* const* x, int numChannels, const Controls& c, int length) noexcept
 {
     const auto [from, to] = activeRange (c.inputTransformer, length);
 
     if (from >= to)
         return;
 
-    auto* vl = filtered[0];
-    auto* vr = filtered[1];
-
     {
         StereoBiquad::Run lowShelf (filters.inputLowShelf), highShelf (filters.inputHighShelf);
-
-        for (int i = from; i < to; ++i)
-            highShelf.process (lowShelf.process (StereoFrame::load (x[0], x[1], i))).store (vl, vr, i);
+        inputTransformerFilters (x, from, to, lowShelf, highShelf);
     }
 
+    inputTransformerBlend (x, numChannels, c, from, to);
+}
+
+// The two shelves over frames [from, to), into the work space.
+forcedinline void ColouringChain::inputTransformerFilters (const float* const* x, int from, int to, StereoBiquad::Run& lowShelf,
+                                                           StereoBiquad::Run& highShelf) noexcept
+{
+    for (int i = from; i < to; ++i)
+        highShelf.process (lowShelf.process (StereoFrame::load (x[0], x[1], i))).store (filtered[0], filtered[1], i);
+}
+
+// The soft clip blended in, from the filtered frames in the work space.
+void ColouringChain::inputTransformerBlend (float* const* x, int numChannels, const Controls& c, int from, int to) noexcept
+{
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto* xc = x[ch];
@@ -563,14 +571,50 @@ void ColouringChain::outputTransformerStage (float* const* s, int numChannels, c
 }
 
 //==============================================================================
-// Output gain, then the 15 Hz DC blocker; both always run.
-void ColouringChain::outputGainAndDcBlockerStage (float* const* s, const Controls& c, int length) noexcept
+// Output gain, then the 15 Hz DC blocker; both always run. The next run's
+// input transformer, where it runs, shares their loop.
+void ColouringChain::outputGainAndDcBlockerStage (float* const* s, const Controls& c, int length, int numChannels,
+                                                  const NextInput& next) noexcept
 {
     StereoBiquad::Run dcBlocker (filters.dcBlocker);
     auto* sr = s[1];
-
-    for (int i = 0; i < length; ++i)
+    const auto dcBlock = [&] (int i)
+    {
         dcBlocker.process (StereoFrame::load (s[0], sr, i) * StereoFrame::broadcast (c.outputGain[i])).store (s[0], sr, i);
+    };
+
+    const auto [from, to] = next.x != nullptr ? activeRange (next.controls.inputTransformer, next.length) : std::pair<int, int> { 0, 0 };
+
+    if (from >= to)
+    {
+        for (int i = 0; i < length; ++i)
+            dcBlock (i);
+
+        return;
+    }
+
+    // Each filter takes its frames in order: the DC blocker 0 .. length, the
+    // input transformer from .. to, in one loop where both run.
+    {
+        StereoBiquad::Run lowShelf (filters.inputLowShelf), highShelf (filters.inputHighShelf);
+        const auto together = std::min (to, length);
+
+        for (int i = 0; i < std::min (from, length); ++i)
+            dcBlock (i);
+
+        for (int i = from; i < together; ++i)
+        {
+            dcBlock (i);
+            highShelf.process (lowShelf.process (StereoFrame::load (next.x[0], next.x[1], i))).store (filtered[0], filtered[1], i);
+        }
+
+        for (int i = std::max (from, together); i < length; ++i)
+            dcBlock (i);
+
+        inputTransformerFilters (next.x, std::max (from, together), to, lowShelf, highShelf);
+    }
+
+    inputTransformerBlend (next.x, numChannels, next.controls, from, to);
 }
 
 //==============================================================================

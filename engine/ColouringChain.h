@@ -61,13 +61,28 @@ public:
     void beginBlock (float push, float glow, float character, float smash) noexcept;
 
     // Audio thread: the stages before the detector, on x[0] and x[1] in place
-    // (for a mono signal both pointers are the same).
-    void processInput (float* const* x, int numChannels, const Controls&, int length) noexcept;
+    // (for a mono signal both pointers are the same): the input transformer,
+    // then the Vintage drive. The block loop calls the input transformer
+    // itself only for a block's first run; for each later run it hands that
+    // run to processOutput of the run before, as NextInput.
+    void processInputTransformer (float* const* x, int numChannels, const Controls&, int length) noexcept;
+    void processVintageDrive (float* const* x, int numChannels, const Controls&, int length) noexcept;
+
+    // The run after the one processOutput works on, whose input transformer
+    // runs in the same loop as this run's DC blocker: the two recursions are
+    // independent, and each alone leaves the processor waiting on it.
+    struct NextInput
+    {
+        float* const* x = nullptr;  // nullptr: there is no next run in this block
+        Controls controls;
+        int length = 0;
+    };
 
     // Audio thread: the stages after the detector, from the detector feed and
-    // the compressor's linear gains per channel into the wet signal s.
+    // the compressor's linear gains per channel into the wet signal s; and the
+    // next run's input transformer (see NextInput).
     void processOutput (const float* const* feed, const float* const* gains, float* const* s, int numChannels, const Controls&,
-                        int length) noexcept;
+                        int length, const NextInput& next) noexcept;
 
     // Audio thread: the limiter forgets its gain (bypass, or faded out).
     void resetLimiter() noexcept { limiterGain[0] = limiterGain[1] = 1.0f; }
@@ -86,7 +101,8 @@ private:
         void update (float amount) noexcept;
     };
 
-    void inputTransformerStage (float* const* x, int numChannels, const Controls&, int length) noexcept;
+    void inputTransformerFilters (const float* const* x, int from, int to, StereoBiquad::Run& lowShelf, StereoBiquad::Run& highShelf) noexcept;
+    void inputTransformerBlend (float* const* x, int numChannels, const Controls&, int from, int to) noexcept;
     void vintageDriveStage (float* const* x, int numChannels, const Controls&, int length) noexcept;
     static void compressorGainStage (const float* const* feed, const float* const* gains, float* const* s, int numChannels,
                                      int length) noexcept;
@@ -100,7 +116,7 @@ private:
                                 float mix) noexcept;
     void glowStage (float* const* s, int numChannels, const Controls&, int length) noexcept;
     void outputTransformerStage (float* const* s, int numChannels, const Controls&, int length) noexcept;
-    void outputGainAndDcBlockerStage (float* const* s, const Controls&, int length) noexcept;
+    void outputGainAndDcBlockerStage (float* const* s, const Controls&, int length, int numChannels, const NextInput& next) noexcept;
     void safetyLimiterStage (float* const* s, int numChannels, const Controls&, int length) noexcept;
     void characterMakeUpStage (float* const* s, int numChannels, const Controls&, int length) noexcept;
     void keepFinite (float* const* s, int numChannels, int length) noexcept;

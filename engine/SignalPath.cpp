@@ -248,17 +248,7 @@ void SignalPath::process (juce::AudioBuffer<float>& buffer, const BlockParameter
     block.bypassed = bypassed;
     block.countdown = driftCountdown;
 
-    auto& w = work;
     auto& controls = block.controls;
-    controls.inputTransformer = w.inputTransformer;
-    controls.character = w.character;
-    controls.smash = w.smash;
-    controls.push = w.push;
-    controls.glow = w.glow;
-    controls.outputTransformer = w.outputTransformer;
-    controls.outputGain = w.gainOut;
-    controls.limiterOn = w.limiterOn;
-    controls.limiterRelease = w.limiterRelease;
     controls.characterMoving = character.isMoving();
     controls.smashMoving = smash.isSmoothing();
     controls.pushMoving = push.isSmoothing();
@@ -268,25 +258,54 @@ void SignalPath::process (juce::AudioBuffer<float>& buffer, const BlockParameter
     colouring.beginBlock (push.getCurrentValue(), glow.getCurrentValue(), character.value, smash.getCurrentValue());
 
     float* out[2] = { buffer.getWritePointer (0), buffer.getWritePointer (numChannels - 1) };
-    float* feed[2] = { w.feed[0], w.feed[numChannels - 1] };  // the same channel twice for a mono signal
-    const float* gain[2] = { w.gain[0], w.gain[numChannels - 1] };
     float* dryCopy[2] = { dry.getWritePointer (0), dry.getWritePointer (numChannels - 1) };
 
-    for (int start = 0; start < numSamples; start += Work::size)
+    // Each chunk's input is read, and run through the input transformer, while
+    // the chunk before it ends: the input transformer's filters then share a
+    // loop with that chunk's DC blocker (each alone would leave the processor
+    // waiting on its recursion). The first chunk's input is read here.
+    const auto readChunk = [&] (Work& w, int start)
     {
         const auto length = std::min (Work::size, numSamples - start);
         float* chunkOut[2] = { out[0] + start, out[1] + start };
         float* chunkDry[2] = { dryCopy[0] + start, dryCopy[1] + start };
-        fillControls (block, start, length);
-        readInput (block, chunkOut, chunkDry, length);
-        colouring.processInput (feed, numChannels, block.controls, length);
+        fillControls (block, w, start, length);
+        readInput (block, w, chunkOut, chunkDry, length);
+    };
+
+    const auto feedOf = [numChannels] (Work& w) { return std::array<float*, 2> { w.feed[0], w.feed[numChannels - 1] }; };  // the same channel twice for a mono signal
+
+    readChunk (work[0], 0);
+    colouring.processInputTransformer (feedOf (work[0]).data(), numChannels, controlsFor (block, work[0]), std::min (Work::size, numSamples));
+
+    for (int start = 0, index = 0; start < numSamples; start += Work::size, index ^= 1)
+    {
+        auto& w = work[index];
+        auto& next = work[index ^ 1];
+        const auto length = std::min (Work::size, numSamples - start);
+        const auto c = controlsFor (block, w);
+        const auto feed = feedOf (w);
+        colouring.processVintageDrive (feed.data(), numChannels, c, length);
 
         for (int ch = 0; ch < numChannels; ++ch)
             for (int i = 0; i < length; ++i)
                 w.feed[ch][i] *= detectorFeedGain;
 
-        compress (block, length);
-        colouring.processOutput (feed, gain, chunkOut, numChannels, block.controls, length);
+        compress (block, w, length);
+
+        ColouringChain::NextInput nextInput;
+        const auto nextStart = start + Work::size;
+        const auto nextFeed = feedOf (next);
+
+        if (nextStart < numSamples)
+        {
+            readChunk (next, nextStart);
+            nextInput = { nextFeed.data(), controlsFor (block, next), std::min (Work::size, numSamples - nextStart) };
+        }
+
+        const float* gain[2] = { w.gain[0], w.gain[numChannels - 1] };
+        float* chunkOut[2] = { out[0] + start, out[1] + start };
+        colouring.processOutput (feed.data(), gain, chunkOut, numChannels, c, length, nextInput);
     }
 
     if (! bypassed)
@@ -318,9 +337,23 @@ void SignalPath::process (juce::AudioBuffer<float>& buffer, const BlockParameter
     }
 }
 
-void SignalPath::fillControls (BlockState& b, int start, int length) noexcept
+ColouringChain::Controls SignalPath::controlsFor (const BlockState& b, Work& w) noexcept
 {
-    auto& w = work;
+    auto controls = b.controls;
+    controls.inputTransformer = w.inputTransformer;
+    controls.character = w.character;
+    controls.smash = w.smash;
+    controls.push = w.push;
+    controls.glow = w.glow;
+    controls.outputTransformer = w.outputTransformer;
+    controls.outputGain = w.gainOut;
+    controls.limiterOn = w.limiterOn;
+    controls.limiterRelease = w.limiterRelease;
+    return controls;
+}
+
+void SignalPath::fillControls (BlockState& b, Work& w, int start, int length) noexcept
+{
 
     // Settled ramps (the usual case) give one value for the whole chunk; an
     // array that already holds it throughout, from an earlier chunk, stays.
@@ -441,9 +474,8 @@ void SignalPath::fillControls (BlockState& b, int start, int length) noexcept
     interpolate (limiterRelease, w.limiterRelease);
 }
 
-void SignalPath::readInput (const BlockState& b, float* const* in, float* const* dryCopy, int length) noexcept
+void SignalPath::readInput (const BlockState& b, Work& w, float* const* in, float* const* dryCopy, int length) noexcept
 {
-    auto& w = work;
 
     for (int ch = 0; ch < b.numChannels; ++ch)
     {
@@ -466,9 +498,8 @@ void SignalPath::readInput (const BlockState& b, float* const* in, float* const*
     }
 }
 
-void SignalPath::compress (BlockState& b, int length) noexcept
+void SignalPath::compress (BlockState& b, Work& w, int length) noexcept
 {
-    auto& w = work;
     CoreChunk chunk;
     chunk.feeds[0] = w.feed[0];
     chunk.feeds[1] = w.feed[1];

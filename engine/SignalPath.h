@@ -104,12 +104,14 @@ private:
     {
         int numChannels = 2;
         bool linked = true, bypassed = false;
-        ColouringChain::Controls controls;  // the arrays point into the work space
+        ColouringChain::Controls controls;  // the flags of the block; each chunk points the arrays into its work space
         float minimumGain[2] = { 1.0f, 1.0f };
         int countdown = 0;
     };
 
-    // Per-sample values and stage buffers of one chunk.
+    // Per-sample values and stage buffers of one chunk. There are two, used in
+    // turn: the next chunk's input is read and run through the input
+    // transformer while this chunk's last stages run (see process()).
     struct Work
     {
         static constexpr int size = CompressorCore::maximumRun;
@@ -127,16 +129,17 @@ private:
     };
 
     void processBypassed (int numSamples, float* gainReductionDb) noexcept;
-    void fillControls (BlockState&, int start, int length) noexcept;
-    void readInput (const BlockState&, float* const* in, float* const* dryCopy, int length) noexcept;
-    void compress (BlockState&, int length) noexcept;
+    void fillControls (BlockState&, Work&, int start, int length) noexcept;
+    void readInput (const BlockState&, Work&, float* const* in, float* const* dryCopy, int length) noexcept;
+    void compress (BlockState&, Work&, int length) noexcept;
+    static ColouringChain::Controls controlsFor (const BlockState&, Work&) noexcept;
     static float limiterReleaseCoefficient (int mode, double sampleRate) noexcept;
 
     double sampleRate = 0.0;
     juce::AudioBuffer<float> dry;
     CompressorCore core;
     ColouringChain colouring;
-    Work work;
+    Work work[2];
 
     PowerTargets powerTargets;
 
