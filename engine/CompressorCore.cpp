@@ -672,6 +672,28 @@ forcedinline float CompressorCore::smoothGain (float previous, float target) con
     return clampTo (prev > gT ? falling : rising, minimumGain, 1.0f);
 }
 
+// Fully linked samples [from, to): one gain for both channels, smoothed once,
+// the first time from the mean of the two previous gains.
+forcedinline void CompressorCore::smoothLinked (std::array<float, 2>& gains, const float* target, const CoreChunk& chunk,
+                                                float* smallestGain, int from, int to) const noexcept
+{
+    // After the first sample both gains are the same, and their mean is that gain.
+    auto g = (gains[0] + gains[1]) * 0.5f;
+    auto smallest = 1.0f;
+
+    for (int i = from; i < to; ++i)
+    {
+        g = smoothGain (g, target[i]);
+        chunk.gains[0][i] = chunk.gains[1][i] = g;
+        smallest = std::min (smallest, g);
+    }
+
+    // Each channel's meter keeps its own smallest gain from before the stretch.
+    smallestGain[0] = std::min (smallestGain[0], smallest);
+    smallestGain[1] = std::min (smallestGain[1], smallest);
+    gains = { g, g };
+}
+
 //==============================================================================
 KESTREL_AVX2_CLONES void CompressorCore::gainTargets (const GainComputer& settings, const float* __restrict level, const float* __restrict key,
                                   const float* __restrict m1, const float* __restrict m2, float* __restrict target, int length) noexcept
@@ -860,20 +882,8 @@ void CompressorCore::process (const CoreChunk& chunk, int numChannels, int lengt
 
         gainTargets (gainComputer, levels.level[0], levels.key[0], settings.split1, settings.split2, levels.target[0], length);
 
-        // After the first sample both gains are the same, and their mean is that gain.
-        auto g = (gains[0] + gains[1]) * 0.5f;
-        auto smallest = smallestGain[0];
-
-        for (int i = 0; i < length; ++i)
-        {
-            g = smoothGain (g, levels.target[0][i]);
-            chunk.gains[0][i] = chunk.gains[1][i] = g;
-            smallest = std::min (smallest, g);
-        }
-
-        smallestGain[0] = smallest;
-        smallestGain[1] = std::min (smallestGain[1], smallest);
-        smoothedGain = { g, g };
+        smoothLinked (gains, levels.target[0], chunk, smallestGain, 0, length);
+        smoothedGain = gains;
         return;
     }
 
@@ -898,25 +908,57 @@ void CompressorCore::process (const CoreChunk& chunk, int numChannels, int lengt
     for (int ch = 0; ch < numChannels; ++ch)
         gainTargets (gainComputer, levels.level[ch], levels.key[ch], settings.split1, settings.split2, levels.target[ch], length);
 
-    // Gain smoothing, per channel or, where fully linked, once for both.
-    for (int i = 0; i < length; ++i)
+    // Gain smoothing, per channel or, where fully linked, once for both: the
+    // link ramp is monotonic, so the fully linked samples are one stretch.
+    const auto [fullFrom, fullTo] = stereo ? stretch ([&] (int i) { return linkAt (i) >= 0.999999f; }) : std::pair<int, int> { 0, 0 };
+    const auto smoothApart = [&] (int from, int to)
     {
-        if (stereo && linkAt (i) >= 0.999999f)
+        if (stereo)
         {
-            const auto g = smoothGain ((gains[0] + gains[1]) * 0.5f, levels.target[0][i]);
-            gains = { g, g };
+            // Both channels in one loop, their recursions side by side.
+            auto left = gains[0], right = gains[1];
+            auto smallestLeft = smallestGain[0], smallestRight = smallestGain[1];
+
+            for (int i = from; i < to; ++i)
+            {
+                left = smoothGain (left, levels.target[0][i]);
+                right = smoothGain (right, levels.target[1][i]);
+                chunk.gains[0][i] = left;
+                chunk.gains[1][i] = right;
+                smallestLeft = std::min (smallestLeft, left);
+                smallestRight = std::min (smallestRight, right);
+            }
+
+            gains = { left, right };
+            smallestGain[0] = smallestLeft;
+            smallestGain[1] = smallestRight;
         }
         else
         {
-            for (int ch = 0; ch < numChannels; ++ch)
-                gains[(size_t) ch] = smoothGain (gains[(size_t) ch], levels.target[ch][i]);
-        }
+            auto g = gains[0];
+            auto smallest = smallestGain[0];
 
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            chunk.gains[ch][i] = gains[(size_t) ch];
-            smallestGain[ch] = std::min (smallestGain[ch], gains[(size_t) ch]);
+            for (int i = from; i < to; ++i)
+            {
+                g = smoothGain (g, levels.target[0][i]);
+                chunk.gains[0][i] = g;
+                smallest = std::min (smallest, g);
+            }
+
+            gains[0] = g;
+            smallestGain[0] = smallest;
         }
+    };
+
+    if (fullFrom < fullTo)
+    {
+        smoothApart (0, fullFrom);
+        smoothLinked (gains, levels.target[0], chunk, smallestGain, fullFrom, fullTo);
+        smoothApart (fullTo, length);
+    }
+    else
+    {
+        smoothApart (0, length);
     }
 
     smoothedGain = gains;

@@ -214,6 +214,7 @@ private:
                          float over, float aDc) const noexcept;
     float shapeReleaseTail (float L, float target, float s, float start, float t) const noexcept;
     float smoothGain (float previous, float target) const noexcept;
+    void smoothLinked (std::array<float, 2>& gains, const float* target, const CoreChunk&, float* smallestGain, int from, int to) const noexcept;
 
     double sampleRate = 44100.0;
     float secondsPerSample = 1.0f / 44100.0f;
