@@ -158,8 +158,7 @@ void ColouringChain::processOutput (const float* const* feed, const float* const
     pushStage (s, numChannels, c, length);
     glowStage (s, numChannels, c, length);
     outputTransformerStage (s, numChannels, c, length);
-    outputGainAndDcBlockerStage (s, c, length, numChannels, next);
-    safetyLimiterStage (s, numChannels, c, length);
+    outputGainDcBlockerAndLimiterStage (s, c, length, numChannels, next);
     characterMakeUpStage (s, numChannels, c, length);
     keepFinite (s, numChannels, length);
 }
@@ -571,18 +570,70 @@ void ColouringChain::outputTransformerStage (float* const* s, int numChannels, c
 }
 
 //==============================================================================
-// Output gain, then the 15 Hz DC blocker; both always run. The next run's
-// input transformer, where it runs, shares their loop.
-void ColouringChain::outputGainAndDcBlockerStage (float* const* s, const Controls& c, int length, int numChannels,
-                                                  const NextInput& next) noexcept
+// Safety limiter: the gain falls at once and recovers with the release
+// coefficient; a hard clamp behind it. It runs in the DC blocker's loop.
+namespace
+{
+constexpr float limiterCeiling = 0.9988494f;  // -0.01 dBFS
+constexpr float limiterClip = 0.9996546f;     // -0.003 dBFS
+constexpr float limiterFullyOn = 0.999999f;
+} // namespace
+
+// One channel's sample i; gain is that channel's limiter gain.
+forcedinline void ColouringChain::limitSample (float& sample, float& gain, const Controls& c, int i) noexcept
+{
+    const auto a = std::abs (sample);
+    auto u = 1.0f;
+
+    if (a > limiterCeiling)  // rare: a branch, not a division on every sample
+        u = limiterCeiling / std::max (a, 1.0e-20f);
+
+    const auto rc = c.limiterRelease[i];
+    gain = u >= gain ? (1.0f - rc) * u + rc * gain : u;
+    const auto l = clampTo (sample * gain, -limiterClip, limiterClip);
+    const auto o = clampTo (c.limiterOn[i], 0.0f, 1.0f);
+
+    if (o >= limiterFullyOn)
+        sample = l;
+    else if (o > activeAbove || c.limiterOnMoving)
+        sample += (l - sample) * o;
+}
+
+//==============================================================================
+// Output gain, then the 15 Hz DC blocker (both always run), then the safety
+// limiter while a mode is set or it fades out. Each frame goes through all
+// three in one loop: the limiter's short recursions overlap the filter's. The
+// next run's input transformer, where it runs, shares the loop too.
+void ColouringChain::outputGainDcBlockerAndLimiterStage (float* const* s, const Controls& c, int length, int numChannels,
+                                                         const NextInput& next) noexcept
 {
     StereoBiquad::Run dcBlocker (filters.dcBlocker);
     auto* sr = s[1];
+    auto leftGain = limiterGain[0], rightGain = limiterGain[1];
+    const auto limiter = c.limiterActive, stereo = numChannels == 2;
+
     const auto dcBlock = [&] (int i)
     {
         dcBlocker.process (StereoFrame::load (s[0], sr, i) * StereoFrame::broadcast (c.outputGain[i])).store (s[0], sr, i);
+
+        if (limiter)
+        {
+            limitSample (s[0][i], leftGain, c, i);
+
+            if (stereo)
+                limitSample (sr[i], rightGain, c, i);
+        }
     };
 
+    dcBlockAndNextInput (dcBlock, length, numChannels, next);
+    limiterGain[0] = leftGain;
+    limiterGain[1] = rightGain;
+}
+
+// dcBlock (i) for frames 0 .. length, and the next run's input transformer.
+template <typename DcBlock>
+forcedinline void ColouringChain::dcBlockAndNextInput (DcBlock& dcBlock, int length, int numChannels, const NextInput& next) noexcept
+{
     const auto [from, to] = next.x != nullptr ? activeRange (next.controls.inputTransformer, next.length) : std::pair<int, int> { 0, 0 };
 
     if (from >= to)
@@ -615,62 +666,6 @@ void ColouringChain::outputGainAndDcBlockerStage (float* const* s, const Control
     }
 
     inputTransformerBlend (next.x, numChannels, next.controls, from, to);
-}
-
-//==============================================================================
-// Safety limiter: the gain falls at once and recovers with the release
-// coefficient; a hard clamp behind it.
-namespace
-{
-constexpr float limiterCeiling = 0.9988494f;  // -0.01 dBFS
-constexpr float limiterClip = 0.9996546f;     // -0.003 dBFS
-constexpr float limiterFullyOn = 0.999999f;
-} // namespace
-
-void ColouringChain::safetyLimiterStage (float* const* s, int numChannels, const Controls& c, int length) noexcept
-{
-    if (! c.limiterActive)
-        return;
-
-    // One channel's step; the gain's recursion is short, so both channels run
-    // in one loop and their recursions overlap.
-    const auto step = [&c] (float& sample, float& gain, int i)
-    {
-        const auto a = std::abs (sample);
-        auto u = 1.0f;
-
-        if (a > limiterCeiling)  // rare: a branch, not a division on every sample
-            u = limiterCeiling / std::max (a, 1.0e-20f);
-
-        const auto rc = c.limiterRelease[i];
-        gain = u >= gain ? (1.0f - rc) * u + rc * gain : u;
-        const auto l = clampTo (sample * gain, -limiterClip, limiterClip);
-        const auto o = clampTo (c.limiterOn[i], 0.0f, 1.0f);
-
-        if (o >= limiterFullyOn)
-            sample = l;
-        else if (o > activeAbove || c.limiterOnMoving)
-            sample += (l - sample) * o;
-    };
-
-    auto left = limiterGain[0], right = limiterGain[1];
-
-    if (numChannels == 2)
-    {
-        for (int i = 0; i < length; ++i)
-        {
-            step (s[0][i], left, i);
-            step (s[1][i], right, i);
-        }
-    }
-    else
-    {
-        for (int i = 0; i < length; ++i)
-            step (s[0][i], left, i);
-    }
-
-    limiterGain[0] = left;
-    limiterGain[1] = right;
 }
 
 //==============================================================================

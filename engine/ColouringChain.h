@@ -116,8 +116,10 @@ private:
                                 float mix) noexcept;
     void glowStage (float* const* s, int numChannels, const Controls&, int length) noexcept;
     void outputTransformerStage (float* const* s, int numChannels, const Controls&, int length) noexcept;
-    void outputGainAndDcBlockerStage (float* const* s, const Controls&, int length, int numChannels, const NextInput& next) noexcept;
-    void safetyLimiterStage (float* const* s, int numChannels, const Controls&, int length) noexcept;
+    void outputGainDcBlockerAndLimiterStage (float* const* s, const Controls&, int length, int numChannels, const NextInput& next) noexcept;
+    template <typename DcBlock>
+    void dcBlockAndNextInput (DcBlock& dcBlock, int length, int numChannels, const NextInput& next) noexcept;
+    static void limitSample (float& sample, float& gain, const Controls&, int i) noexcept;
     void characterMakeUpStage (float* const* s, int numChannels, const Controls&, int length) noexcept;
     void keepFinite (float* const* s, int numChannels, int length) noexcept;
 
