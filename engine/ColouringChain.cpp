@@ -438,8 +438,15 @@ KESTREL_AVX2_CLONES void ColouringChain::glowSaturation (const float* s, float* 
     for (int i = from; i < to; ++i)
         v[i] = addHarmonics (s[i], first);
 
+    // normalisedSoftClip with its constant parts worked out once.
+    const auto offset = softClipPade (bias * drive);
+    const auto norm = std::max ((1.0f - offset * offset) * drive, glowFloor);
+
     for (int i = from; i < to; ++i)
-        v[i] = normalisedSoftClip (v[i], drive, bias, mix, glowFloor);
+    {
+        const auto x = v[i];
+        v[i] = x + ((softClipPade ((x + bias) * drive) - offset) / norm - x) * mix;
+    }
 
     for (int i = from; i < to; ++i)
         v[i] = addHarmonics (v[i], last);
