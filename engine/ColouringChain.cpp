@@ -195,7 +195,7 @@ forcedinline void ColouringChain::inputTransformerFilters (const float* const* x
 }
 
 // The soft clip blended in, from the filtered frames in the work space.
-void ColouringChain::inputTransformerBlend (float* const* x, int numChannels, const Controls& c, int from, int to) noexcept
+KESTREL_AVX2_CLONES void ColouringChain::inputTransformerBlend (float* const* x, int numChannels, const Controls& c, int from, int to) noexcept
 {
     for (int ch = 0; ch < numChannels; ++ch)
     {
@@ -218,7 +218,7 @@ namespace
 constexpr float vintageDrive = 1.25f, vintageDriveDepth = 0.35f;
 } // namespace
 
-void ColouringChain::vintageDriveStage (float* const* x, int numChannels, const Controls& c, int length) noexcept
+KESTREL_AVX2_CLONES void ColouringChain::vintageDriveStage (float* const* x, int numChannels, const Controls& c, int length) noexcept
 {
     const auto [from, to] = activeRange (c.character, length);
 
@@ -272,7 +272,7 @@ void ColouringChain::smashStage (float* const* s, const float* const* gains, int
         smashShaping (s[ch], gains[ch], makeUp, c.smash, from, to);
 }
 
-// One channel's run: a plain loop, built for AVX2 too (no filter here).
+// One channel's run: a plain loop.
 KESTREL_AVX2_CLONES void ColouringChain::smashShaping (float* s, const float* gain, const float* makeUp, const float* amount, int from,
                                                        int to) noexcept
 {
@@ -296,7 +296,7 @@ constexpr float harmonicsDrive = 1.1f;
 constexpr float harmonicsSecondOrder = 0.5f, harmonicsFirstOrder = 0.7f;
 } // namespace
 
-void ColouringChain::vintageHarmonicsStage (float* const* s, int numChannels, const Controls& c, int length) noexcept
+KESTREL_AVX2_CLONES void ColouringChain::vintageHarmonicsStage (float* const* s, int numChannels, const Controls& c, int length) noexcept
 {
     const auto [from, to] = activeRange (c.character, length);
 
@@ -355,7 +355,7 @@ forcedinline float ColouringChain::pushSaturate (float x, float V, float P, cons
     return x + ((u + (e - u) * pushEvenShare * P) * pc.makeUp - x) * P;
 }
 
-// PUSH with its constants fixed: a plain loop, built for AVX2 too (no filter here).
+// PUSH with its constants fixed: a plain loop.
 KESTREL_AVX2_CLONES void ColouringChain::pushSaturation (float* s, const float* v, const float* amount, int from, int to,
                                                          PushConstants pc) noexcept
 {
@@ -429,9 +429,7 @@ void ColouringChain::GlowConstants::update (float amount) noexcept
 }
 
 // GLOW's saturation with every amount fixed, one pass per step: each
-// vectorises, the three in one loop do not. Built for AVX2 too, where it runs
-// eight samples at a time (it holds no filter, so nothing here must match the
-// framework's filters bit for bit).
+// vectorises, the three in one loop do not.
 KESTREL_AVX2_CLONES void ColouringChain::glowSaturation (const float* s, float* v, int from, int to, float first, float last,
                                                          float drive, float bias, float mix) noexcept
 {
@@ -452,7 +450,7 @@ KESTREL_AVX2_CLONES void ColouringChain::glowSaturation (const float* s, float* 
         v[i] = addHarmonics (v[i], last);
 }
 
-void ColouringChain::glowStage (float* const* s, int numChannels, const Controls& c, int length) noexcept
+KESTREL_AVX2_CLONES void ColouringChain::glowStage (float* const* s, int numChannels, const Controls& c, int length) noexcept
 {
     const auto [from, to] = activeRange (c.glow, length);
 
@@ -548,7 +546,7 @@ namespace
 constexpr float outputTransformerDrive = 1.4f, outputTransformerClipShare = 0.3f;
 } // namespace
 
-void ColouringChain::outputTransformerStage (float* const* s, int numChannels, const Controls& c, int length) noexcept
+KESTREL_AVX2_CLONES void ColouringChain::outputTransformerStage (float* const* s, int numChannels, const Controls& c, int length) noexcept
 {
     const auto [from, to] = activeRange (c.outputTransformer, length);
 
@@ -677,7 +675,7 @@ forcedinline void ColouringChain::dcBlockAndNextInput (DcBlock& dcBlock, int len
 
 //==============================================================================
 // Character make-up: Vintage costs 3 dB.
-void ColouringChain::characterMakeUpStage (float* const* s, int numChannels, const Controls& c, int length) noexcept
+KESTREL_AVX2_CLONES void ColouringChain::characterMakeUpStage (float* const* s, int numChannels, const Controls& c, int length) noexcept
 {
     for (int ch = 0; ch < numChannels; ++ch)
     {

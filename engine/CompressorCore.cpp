@@ -772,7 +772,7 @@ KESTREL_AVX2_CLONES void CompressorCore::runDetectors (const float* const* linke
         dualStates = { left, right };
 }
 
-void CompressorCore::process (const CoreChunk& chunk, int numChannels, int length, float* smallestGain) noexcept
+KESTREL_AVX2_CLONES void CompressorCore::process (const CoreChunk& chunk, int numChannels, int length, float* smallestGain) noexcept
 {
     // The run goes through the core in passes: the sidechain filters, the
     // per-sample settings, each detector's recursion, the gain computer (no

@@ -19,14 +19,15 @@
 #include <cstdint>
 #include <cstring>
 
-// The hottest loops (the detectors, the gain computer and the colouring
-// stages' shaping loops) are built twice on x86-64 Linux with GCC or Clang:
-// for processors with AVX2 and FMA, where fused multiply-adds shorten every
-// polynomial and plain loops run eight samples at a time, and for any other;
-// the loader picks one when the plug-in loads. Elsewhere they are built once.
-// The two builds differ only in rounding (a fused multiply-add rounds once),
-// far inside the gains' tolerance. No loop that runs a filter is built this
-// way: the filters match the framework's bit for bit.
+// The hottest loops (the detectors, the gain path, the colouring stages'
+// shaping and blending loops, the input stage) are built twice on x86-64
+// Linux with GCC or Clang: for processors with AVX2 (x86-64-v3), where plain
+// loops run eight samples at a time, and for any other; the loader picks one
+// when the plug-in loads. Elsewhere they are built once. The engine is
+// compiled without floating-point contraction (engine/CMakeLists.txt), so
+// the AVX2 build fuses no multiply and add into one rounding: both builds give
+// the same results bit for bit, filters included
+// (tests/engine/EngineBuildsTest.cpp renders through both and compares).
 // KESTREL_NO_AVX2_CLONES builds them once, as elsewhere (to compare the two);
 // so do the sanitizer builds, whose run-time cannot follow the loader's choice
 // (it is made before the sanitizer starts).

@@ -1,5 +1,6 @@
 #include "engine/SignalPath.h"
 
+#include "engine/FastMath.h"
 #include "engine/Shapers.h"
 
 #include <cmath>
@@ -474,7 +475,7 @@ void SignalPath::fillControls (BlockState& b, Work& w, int start, int length) no
     interpolate (limiterRelease, w.limiterRelease);
 }
 
-void SignalPath::readInput (const BlockState& b, Work& w, float* const* in, float* const* dryCopy, int length) noexcept
+KESTREL_AVX2_CLONES void SignalPath::readInput (const BlockState& b, Work& w, float* const* in, float* const* dryCopy, int length) noexcept
 {
 
     for (int ch = 0; ch < b.numChannels; ++ch)
