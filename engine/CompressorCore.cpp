@@ -880,9 +880,31 @@ KESTREL_AVX2_CLONES void CompressorCore::process (const CoreChunk& chunk, int nu
             levels.key[0][i] = std::abs (feed0[i]) >= std::abs (feed1[i]) ? feed0[i] : feed1[i];
         }
 
-        gainTargets (gainComputer, levels.level[0], levels.key[0], settings.split1, settings.split2, levels.target[0], length);
+        // The gain computer has no recursion and the smoothing little else:
+        // in steps of eight samples, the next step's targets (one vector of
+        // them; past the run's end they are computed from stale, finite values
+        // and not used) overlap this step's smoothing.
+        constexpr int step = 8;
+        static_assert (maximumRun % step == 0);
+        const auto gc = gainComputer;
+        auto* __restrict target = levels.target[0];
+        const auto* __restrict level = levels.level[0];
+        const auto* __restrict key = levels.key[0];
+        const auto* __restrict m1 = settings.split1;
+        const auto* __restrict m2 = settings.split2;
 
-        smoothLinked (gains, levels.target[0], chunk, smallestGain, 0, length);
+        for (int i = 0; i < step; ++i)
+            target[i] = gc.gainFor (level[i], key[i], m1[i], m2[i]);
+
+        for (int from = 0; from < length; from += step)
+        {
+            if (const auto next = from + step; next < length)
+                for (int i = next; i < next + step; ++i)
+                    target[i] = gc.gainFor (level[i], key[i], m1[i], m2[i]);
+
+            smoothLinked (gains, target, chunk, smallestGain, from, std::min (from + step, length));
+        }
+
         smoothedGain = gains;
         return;
     }
