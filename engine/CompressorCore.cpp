@@ -436,30 +436,41 @@ forcedinline float CompressorCore::envelopeStep (DetectorState& st, const Detect
             st.releaseStart = L;
         }
 
-        float s;
+        // Once the late tail has ended it replaces the stage's value with the
+        // target (see shapeReleaseTail): then only the stage's state moves.
+        // Long silences spend most of their time there.
+        const auto stageValueNeeded = ! (std::max (st.releaseStart - target, 0.0f) > 1.0e-7f
+                                         && clampTo (st.releaseTime * inverseTailLength, 0.0f, 1.0f) >= 1.0f);
+        auto s = target;
 
         if (linkedPath && ! vintage)
         {
             if (! st.inRelease)
                 st.releaseRef = f + classicReleaseRefBlend * (L - f);
 
-            const auto k = releaseBlend;
-            auto c = release.value;
+            auto e = f;
 
-            if (k > 1.0e-6f)
+            if (stageValueNeeded)
             {
-                const auto tau = (1.0f - k + (0.85f + 0.14999998f * clampTo (L * inverseThreshold, 0.0f, 1.0f)) * k) * tauRelease;
-                c = expOfNegativeSmall (secondsPerSample / tau);
+                const auto k = releaseBlend;
+                auto c = release.value;
+
+                if (k > 1.0e-6f)
+                {
+                    const auto tau = (1.0f - k + (0.85f + 0.14999998f * clampTo (L * inverseThreshold, 0.0f, 1.0f)) * k) * tauRelease;
+                    c = expOfNegativeSmall (secondsPerSample / tau);
+                }
+
+                e = f + (L - f) * c;
             }
 
-            const auto e = f + (L - f) * c;
-            s = envelopeStage (st, linkedClassic, L, target, key, false, e, over, aDc);
+            s = envelopeStage (st, linkedClassic, L, target, key, false, e, over, aDc, stageValueNeeded);
         }
         else
         {
             const auto e = f + (L - f) * release.value;
             const auto& set = linkedPath ? linkedVintage : (vintage ? dualVintage : dualClassic);
-            s = envelopeStage (st, set, L, target, key, ! st.inRelease, e, over, aDc);
+            s = envelopeStage (st, set, L, target, key, ! st.inRelease, e, over, aDc, stageValueNeeded);
         }
 
         L = shapeReleaseTail (L, target, s, st.releaseStart, st.releaseTime);
@@ -535,8 +546,10 @@ forcedinline float CompressorCore::releaseFloorDrag (float f, float L, float mas
     return f > y ? f : std::min (std::max (L, f), y);
 }
 
+// The release stage's value, and its state's step (which runs whether or not
+// the value is needed). Without the value it returns the target w.
 forcedinline float CompressorCore::envelopeStage (DetectorState& st, const ReleaseSet& set, float L, float w, float key,
-                                                  bool init, float e, float over, float aDc) const noexcept
+                                                  bool init, float e, float over, float aDc, bool valueNeeded) const noexcept
 {
     const auto B = clampTo (0.4f + set.b0, 0.001f, 0.999f);
     const auto diff = L - w;
@@ -547,6 +560,14 @@ forcedinline float CompressorCore::envelopeStage (DetectorState& st, const Relea
         st.releaseRef = w + B * diff;
         st.releaseOffset = 0.01f * D;
     }
+
+    const auto releaseRef = st.releaseRef;
+    const auto offset = st.releaseOffset * pole35ms.value;
+    st.releaseRef = std::isfinite (st.releaseRef) ? clampTo (st.releaseRef, w, maximumLevel) : w;
+    st.releaseOffset = finiteIn (offset, 0.0f, -maximumLevel, maximumLevel);
+
+    if (! valueNeeded)
+        return w;
 
     const auto k = releaseBlend;
     const auto F = 1.0f + 0.21f * st.hitDensity + 0.36f * over;  // 1..1.57
@@ -561,7 +582,7 @@ forcedinline float CompressorCore::envelopeStage (DetectorState& st, const Relea
 
     // Lp = x^0.6 and the blend lambda; both are constants at the ends, where
     // the release starts (x >= 1) and where the level has reached its target (x = 0).
-    const auto x = D / std::max (st.releaseRef - w, 1.0e-9f);
+    const auto x = D / std::max (releaseRef - w, 1.0e-9f);
     float Lp, lambda;
 
     if (x >= 1.0f)
@@ -582,16 +603,11 @@ forcedinline float CompressorCore::envelopeStage (DetectorState& st, const Relea
 
     const auto M = 1.0f - Lp;
 
-    st.releaseOffset *= pole35ms.value;
-
-    auto V = ((1.0f - lambda) * std::max (pole10ms.value, c1) + lambda * std::max (pole12ms.value, c2)) * diff + w + st.releaseOffset;
+    auto V = ((1.0f - lambda) * std::max (pole10ms.value, c1) + lambda * std::max (pole12ms.value, c2)) * diff + w + offset;
     V = std::max (V, w);
 
     const auto Z = clampTo (0.03f * M, 0.0f, 0.985f);
     V = ((1.0f - Z) * V + Z * L - e) * aDc + e;
-
-    st.releaseRef = std::isfinite (st.releaseRef) ? clampTo (st.releaseRef, w, maximumLevel) : w;
-    st.releaseOffset = finiteIn (st.releaseOffset, 0.0f, -maximumLevel, maximumLevel);
 
     const auto result = w > V ? w : std::min (L + st.releaseOffset, V);
     return finiteIn (result, L, 0.0f, maximumLevel);

@@ -211,7 +211,7 @@ private:
     float envelopeMemoryStage (DetectorState& state, float L, float f, float key, float rms, float over, float q) const noexcept;
     float releaseFloorDrag (float f, float L, float mass, float peak) const noexcept;
     float envelopeStage (DetectorState& state, const ReleaseSet& set, float L, float w, float key, bool init, float e,
-                         float over, float aDc) const noexcept;
+                         float over, float aDc, bool valueNeeded) const noexcept;
     float shapeReleaseTail (float L, float target, float s, float start, float t) const noexcept;
     float smoothGain (float previous, float target) const noexcept;
     void smoothLinked (std::array<float, 2>& gains, const float* target, const CoreChunk&, float* smallestGain, int from, int to) const noexcept;
