@@ -174,6 +174,16 @@ void KestrelAudioProcessorEditor::dialogClosed (juce::Component* host)
     restackLayers();
 }
 
+// The window system hands the focus to the editor when its window becomes
+// active; with a dialog open it belongs to the dialog, so that its keys keep
+// working and nothing behind it takes them.
+void KestrelAudioProcessorEditor::focusGained (FocusChangeType)
+{
+    if (openDialogCount > 0)
+        if (auto* top = topDialogHost.getComponent())
+            bringDialogToFront (*top);
+}
+
 void KestrelAudioProcessorEditor::closeCallout()
 {
     if (! juce::MessageManager::getInstance()->isThisTheMessageThread())

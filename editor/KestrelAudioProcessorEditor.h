@@ -60,6 +60,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void handleCommandMessage (int commandId) override;
+    void focusGained (FocusChangeType cause) override;
 
     void buttonClicked (juce::Button* button) override;
     void parameterChanged (const juce::String& parameterID, float newValue) override;  // any thread, lock-free

@@ -50,9 +50,34 @@ public:
     juce::Component& grMeter() { return editor.grMeter; }
     juce::Component& peakMeter() { return editor.peakMeter; }
 
+    BarButton& manual() { return editor.manualButton; }
+    BarButton& website() { return editor.websiteButton; }
+    BarButton& shortcuts() { return editor.shortcutsButton; }
+    EphemeralOverlay& clickFlash() { return editor.clickFlash; }
+    juce::Label& ratioLabel() { return editor.ratioLabel; }
+
     const juce::String& slotPresetPath (int slot) { return editor.slotPresetPaths[(size_t) slot]; }
+    bool slotDirtyCache (int slot) { return editor.slotDirtyCache[slot].load(); }
     int openDialogCount() { return editor.openDialogCount; }
+    juce::Component* topDialogHost() { return editor.topDialogHost.getComponent(); }
     juce::Image& classicBackground() { return editor.classicBackground; }
+    float modeAmount() { return editor.modeAmount; }
+    bool crossFadeRunning() { return editor.isTimerRunning(); }
+    bool dirtyCheckPending() { return editor.slotDirtyCheckPending.load(); }
+    bool presetDisplayRefreshPending() { return editor.presetDisplayRefreshPending.load(); }
+
+    // The editor's preset list as the preset browser would leave it.
+    void setPresetList (std::vector<PresetListEntry> entries)
+    {
+        editor.presetList = std::move (entries);
+        editor.presetListScanned = true;
+    }
+
+    // The A/B state menu's box, as the state menu leaves it when it opens one.
+    void setStateMenu (juce::Component* box) { editor.stateMenuCallout = box; }
+
+    /** The editor's key listener, as the window system's key dispatch reaches it. */
+    juce::KeyListener& keyListener() { return *editor.keyListener; }
 
     /** One tick of the editor's 16 ms poller. */
     void tick() { editor.poller.timerCallback(); }
