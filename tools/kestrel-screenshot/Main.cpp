@@ -2,19 +2,23 @@
 // processor's createEditor, in a window of its own, with audio running on
 // another thread) and saves what it shows as PNG pictures: at 75, 100, 150 and
 // 200 percent, in both characters, plain, with the options panel open, with the
-// help panel open, and opened while bypassed. Each picture is taken after the
-// fades have run out.
+// help panel open, opened while bypassed, and bypassed with a question dialog
+// over it. Each of these is taken after the fades have run out; one more per
+// character and size is taken halfway through the cross-fade to the other
+// character.
 //
 // Usage (needs an X display; a bare Xvfb will do):
 //     xvfb-run -a -s "-screen 0 2560x1600x24" kestrel-screenshot [OUTPUT_FOLDER] [--quick]
-// Writes OUTPUT_FOLDER/{classic,vintage}-{75,100,150,200}[-options|-help|-bypass].png
+// Writes OUTPUT_FOLDER/{classic,vintage}-{75,100,150,200}[-options|-help|-bypass|-dialog|-crossfade].png
 // (default folder: screenshots). --quick takes only the 100 percent pictures.
 // The interface size is chosen through the size setting that the editor reads,
 // in a temporary home folder: the user's own settings are never touched.
 
 #include "editor/KestrelAudioProcessorEditor.h"
 #include "engine/ParameterTable.h"
+#include "ui/ConfirmContent.h"
 #include "ui/RescaleSurface.h"
+#include "ui/ShowEmbeddedDialog.h"
 #include "ui/UserSettingsFile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,6 +32,7 @@
 namespace
 {
 constexpr int settleMs = 700;  // fades last 250 ms; the meters need a few blocks to light
+constexpr int halfFadeMs = 125;
 
 // A steady drum-like signal: decaying noise bursts four times a second, loud
 // enough to make the compressor work at the default settings.
@@ -131,7 +136,7 @@ struct Shot
 {
     juce::String character;  // "classic" or "vintage"
     int percent;
-    juce::String panel;      // "", "options", "help" or "bypass"
+    juce::String panel;      // "", "options", "help", "bypass", "dialog" or "crossfade"
 
     juce::String fileName() const
     {
@@ -196,7 +201,7 @@ private:
         window.clear();
 
         setParameter (processor, kestrel::ids::character, shot.character == "vintage" ? 1.0f : 0.0f);
-        setParameter (processor, kestrel::ids::bypass, shot.panel == "bypass" ? 1.0f : 0.0f);
+        setParameter (processor, kestrel::ids::bypass, shot.panel == "bypass" || shot.panel == "dialog" ? 1.0f : 0.0f);
         storeInterfaceSize (shot.percent);
 
         window.show (std::unique_ptr<juce::AudioProcessorEditor> (processor.createEditor()));
@@ -217,6 +222,21 @@ private:
         {
             if (auto* hitbox = findChild<HelpPanelHitbox> (window))
                 hitbox->triggerClick();
+        }
+        else if (shot.panel == "dialog")
+        {
+            BrenDialog::showEmbeddedDialog<BrenDialog::ConfirmContent> (
+                findChild<KestrelAudioProcessorEditor> (window),
+                [] { return new BrenDialog::ConfirmContent ("Delete Preset", "Delete the preset \"Warm Glue\"?", "Delete", "Cancel"); },
+                [] (BrenDialog::ConfirmContent* content, juce::Component* host, std::function<void (int)>)
+                { host->setLookAndFeel (&content->getDialogLookAndFeel()); },
+                {});
+        }
+        else if (shot.panel == "crossfade")
+        {
+            setParameter (processor, kestrel::ids::character, shot.character == "vintage" ? 0.0f : 1.0f);
+            juce::Timer::callAfterDelay (halfFadeMs, [this] { take(); });
+            return;
         }
 
         juce::Timer::callAfterDelay (settleMs, [this] { take(); });
@@ -312,7 +332,7 @@ int main (int argc, char** argv)
         for (auto character : { "classic", "vintage" })
             for (auto percent : { 75, 100, 150, 200 })
                 if (! quick || percent == 100)
-                    for (auto panel : { "", "options", "help", "bypass" })
+                    for (auto panel : { "", "options", "help", "bypass", "dialog", "crossfade" })
                         shots.add ({ character, percent, panel });
 
         KestrelAudioProcessor processor;
