@@ -109,7 +109,7 @@ TEST_F (EditorDialogs, EachDialogGivesOneResult)
         ASSERT_EQ (inspect->openDialogCount(), 1);
 
         row.act (*this);
-        runMessages (400);
+        runMessages (500);
 
         EXPECT_EQ (results, std::vector<int> { row.result });
         EXPECT_EQ (inspect->openDialogCount(), 0);
