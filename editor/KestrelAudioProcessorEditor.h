@@ -43,13 +43,13 @@ struct PresetListEntry
 };
 
 class KestrelAudioProcessorEditor : public brenAaxAutomation::Editor,
+                                    public BrenDialog::DialogParent,
                                     public juce::Button::Listener,
                                     public juce::AudioProcessorValueTreeState::Listener,
                                     public juce::AsyncUpdater,
                                     public juce::ChangeListener,
                                     public juce::ComponentListener,
-                                    public juce::Timer,
-                                    public BrenDialog::DialogParent
+                                    public juce::Timer
 {
 public:
     explicit KestrelAudioProcessorEditor (KestrelAudioProcessor& processor);
@@ -91,7 +91,8 @@ public:
     void applyModeLook (float amount, bool force);
     void repaintModeControls();
 
-    // Dialogs and call-out boxes over the editor.
+    // Dialogs and call-out boxes over the editor. showEmbeddedDialog calls the
+    // two hooks before a dialog fades in and after it has faded out.
     void dialogOpened (juce::Component* host) override;
     void dialogClosed (juce::Component* host) override;
     void closeCallout();  // any thread: posted to the message thread when called elsewhere

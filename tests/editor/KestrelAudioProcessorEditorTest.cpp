@@ -189,8 +189,12 @@ TEST_F (EditorTest, MainControlsDoNotOverlap)
     {
         EXPECT_TRUE (editor->getLocalBounds().contains (a->getBounds()));
         for (auto* b : controls)
+        {
             if (a != b)
+            {
                 EXPECT_FALSE (a->getBounds().intersects (b->getBounds()));
+            }
+        }
     }
 }
 
