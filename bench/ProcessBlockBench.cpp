@@ -1,15 +1,23 @@
 // processBlock on a prepared stereo processor, 48 kHz, pink noise, for the
 // default settings, everything on, a stereo-link fade that never settles, and
-// loud input followed by silence (denormals). Each case runs at 32, 512 and
-// 4096 samples per block and reports nanoseconds per stereo frame and the
-// real-time factor of one core.
+// loud input followed by silence (denormals) beside the same settings on noise
+// throughout. Each case runs at 32, 512 and 4096 samples per block and reports
+// nanoseconds per stereo frame and the real-time factor of one core.
+//
+// The reference row is the bare compressor: juce::dsp::Compressor<float> on the
+// same noise (threshold -10 dB, ratio 4, attack 25 ms, release 100 ms). Shared
+// machines move absolute figures by a third between runs, so the summary at the
+// end gives every row as a ratio to the bare compressor at the same block size,
+// from the same run (repetitions interleaved, the fastest of each row).
 
 #include "processor/KestrelAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <string>
 
 namespace
 {
@@ -53,23 +61,15 @@ struct Case
     std::function<void (KestrelAudioProcessor&, int64_t)> beforeBlock;
 };
 
-void run (benchmark::State& state, const Case& c)
+// Feeds the signal through processBlock in blocks of the benchmark's size;
+// processBlock (block, processedSoFar) does the work of one block.
+template <typename ProcessBlock>
+void runBlocks (benchmark::State& state, const juce::AudioBuffer<float>& signal, ProcessBlock&& processBlock)
 {
     const auto blockSize = (int) state.range (0);
-
-    KestrelAudioProcessor processor;
-    processor.setDriftSeed (1);
-
-    if (c.setUp)
-        c.setUp (processor);
-
-    processor.prepareToPlay (sampleRate, blockSize);
-
     juce::AudioBuffer<float> block (2, blockSize);
-    juce::MidiBuffer midi;
     int position = 0;
     int64_t processed = 0;
-    const auto start = std::chrono::steady_clock::now();
 
     for (auto _ : state)
     {
@@ -77,22 +77,61 @@ void run (benchmark::State& state, const Case& c)
             position = 0;
 
         for (int ch = 0; ch < 2; ++ch)
-            block.copyFrom (ch, 0, c.signal, ch, position, blockSize);
+            block.copyFrom (ch, 0, signal, ch, position, blockSize);
 
-        if (c.beforeBlock)
-            c.beforeBlock (processor, processed);
-
-        processor.processBlock (block, midi);
+        processBlock (block, processed);
         benchmark::DoNotOptimize (block.getReadPointer (0));
         position += blockSize;
         processed += blockSize;
     }
 
-    // Per stereo frame, and how many times faster than real time one core runs.
-    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    const auto frames = (double) std::max<int64_t> (processed, 1);
-    state.counters["ns_per_frame"] = seconds * 1.0e9 / frames;
-    state.counters["realtime_x"] = frames / sampleRate / seconds;
+    // Stereo frames per second of the thread's CPU time: time the machine
+    // gave to other processes does not count.
+    state.SetItemsProcessed (processed);
+    state.counters["realtime_x"] = benchmark::Counter ((double) processed / sampleRate, benchmark::Counter::kIsRate);
+}
+
+void run (benchmark::State& state, const Case& c)
+{
+    KestrelAudioProcessor processor;
+    processor.setDriftSeed (1);
+
+    if (c.setUp)
+        c.setUp (processor);
+
+    processor.prepareToPlay (sampleRate, (int) state.range (0));
+    juce::MidiBuffer midi;
+
+    runBlocks (state, c.signal, [&] (juce::AudioBuffer<float>& block, int64_t processed)
+    {
+        if (c.beforeBlock)
+            c.beforeBlock (processor, processed);
+
+        processor.processBlock (block, midi);
+    });
+}
+
+const juce::AudioBuffer<float>& noiseSignal()
+{
+    static const auto signal = pinkNoise (2, signalLength, 1.0f);
+    return signal;
+}
+
+void BM_BareCompressor (benchmark::State& state)
+{
+    juce::dsp::Compressor<float> compressor;
+    compressor.setThreshold (-10.0f);
+    compressor.setRatio (4.0f);
+    compressor.setAttack (25.0f);
+    compressor.setRelease (100.0f);
+    compressor.prepare ({ sampleRate, (juce::uint32) state.range (0), 2 });
+
+    runBlocks (state, noiseSignal(), [&] (juce::AudioBuffer<float>& block, int64_t)
+    {
+        const juce::ScopedNoDenormals noDenormals;  // as processBlock has it
+        juce::dsp::AudioBlock<float> audio (block);
+        compressor.process (juce::dsp::ProcessContextReplacing<float> (audio));
+    });
 }
 
 void everythingOn (KestrelAudioProcessor& p)
@@ -112,13 +151,13 @@ void everythingOn (KestrelAudioProcessor& p)
 
 void BM_Defaults (benchmark::State& state)
 {
-    static const Case c { {}, pinkNoise (2, signalLength, 1.0f), {} };
+    static const Case c { {}, noiseSignal(), {} };
     run (state, c);
 }
 
 void BM_EverythingOn (benchmark::State& state)
 {
-    static const Case c { everythingOn, pinkNoise (2, signalLength, 1.0f), {} };
+    static const Case c { everythingOn, noiseSignal(), {} };
     run (state, c);
 }
 
@@ -126,7 +165,7 @@ void BM_LinkFade (benchmark::State& state)
 {
     // The stereo-link ramp lasts 20 ms (960 samples); switching the channel mode
     // every 15 ms keeps both detectors running all the time.
-    static const Case c { {}, pinkNoise (2, signalLength, 1.0f),
+    static const Case c { {}, noiseSignal(),
                           [] (KestrelAudioProcessor& p, int64_t processed)
                           {
                               static int64_t lastSwitch = 0;
@@ -140,37 +179,111 @@ void BM_LinkFade (benchmark::State& state)
     run (state, c);
 }
 
+// A heavy setting driven hard: everything on and +12 dB of input gain.
+void loud (KestrelAudioProcessor& p)
+{
+    everythingOn (p);
+    set (p, "inputGain", 12.0f);
+}
+
+const juce::AudioBuffer<float>& loudNoise()
+{
+    static const auto signal = pinkNoise (2, signalLength, 4.0f);
+    return signal;
+}
+
 void BM_LoudThenSilence (benchmark::State& state)
 {
-    // A quarter second at +12 dB over full scale into a heavy setting, then
-    // silence: every filter and detector state decays towards the denormal range.
-    static const Case c { [] (KestrelAudioProcessor& p)
-                          {
-                              everythingOn (p);
-                              set (p, "inputGain", 12.0f);
-                          },
+    // A quarter second at +12 dB over full scale, then silence: every filter
+    // and detector state decays towards the denormal range.
+    static const Case c { loud,
                           []
                           {
-                              auto signal = pinkNoise (2, signalLength, 4.0f);
+                              auto signal = loudNoise();
                               signal.clear (12000, signalLength - 12000);
                               return signal;
                           }(),
                           {} };
     run (state, c);
 }
+
+void BM_LoudThroughout (benchmark::State& state)
+{
+    // The same settings on noise throughout: what the silence must not exceed.
+    static const Case c { loud, loudNoise(), {} };
+    run (state, c);
+}
+
+// Passes everything to the console and keeps, for each row, the fastest
+// repetition; at the end prints the rows as ratios to the bare compressor.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns (runs);
+
+        for (const auto& run : runs)
+        {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0)
+                continue;
+
+            const auto blockSize = std::stoi (run.run_name.args);
+            const auto nsPerFrame = run.cpu_accumulated_time * 1.0e9 / ((double) run.iterations * blockSize);
+            auto& row = rows[{ run.run_name.function_name, blockSize }];
+            row = row == 0.0 ? nsPerFrame : std::min (row, nsPerFrame);
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        auto& out = GetOutputStream();
+        out << "\nFastest repetition of each row (CPU time per stereo frame), and its ratio to the bare\n"
+               "compressor at the same block size:\n";
+        out << "case                 block  ns/frame  x bare\n";
+
+        for (const auto& [key, ns] : rows)
+        {
+            const auto bare = rows.find ({ "BM_BareCompressor", key.second });
+            char line[128];
+
+            if (bare != rows.end() && bare->second > 0.0)
+                std::snprintf (line, sizeof (line), "%-20s %5d %9.1f %7.2f\n", key.first.c_str() + 3, key.second, ns, ns / bare->second);
+            else
+                std::snprintf (line, sizeof (line), "%-20s %5d %9.1f       -\n", key.first.c_str() + 3, key.second, ns);
+
+            out << line;
+        }
+    }
+
+private:
+    std::map<std::pair<std::string, int>, double> rows;  // (function, block size) -> ns per frame
+};
 } // namespace
 
+BENCHMARK (BM_BareCompressor)->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK (BM_Defaults)->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK (BM_EverythingOn)->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK (BM_LinkFade)->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK (BM_LoudThenSilence)->Arg (32)->Arg (512)->Arg (4096);
+BENCHMARK (BM_LoudThroughout)->Arg (32)->Arg (512)->Arg (4096);
 
 int main (int argc, char** argv)
 {
     // The processor's poller is a message-thread timer: give it a message manager.
     juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+
+    // Repetitions of different rows interleaved, so that a slow spell of a
+    // shared machine does not fall on one row only.
+    std::vector<char*> arguments (argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    arguments.insert (arguments.begin() + 1, interleave.data());
+    auto count = (int) arguments.size();
+
+    benchmark::Initialize (&count, arguments.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -38,6 +38,18 @@ constexpr float overshoot = 0.03f, overshootDepth = 0.28f;            // 0.28 = 
 constexpr float classicReleaseRefBlend = 0.45f;
 constexpr float lambdaSlope = 19.11828f;                              // 22 - 0.79 x 21.85 / 5.99
 
+// The release stage's blend between its two time constants, a logistic curve
+// of Lp in 0..1: exact at the ends, by cubic pieces in between.
+double releaseBlendLambda (double Lp) noexcept
+{
+    return 1.0 / (1.0 + std::exp (-(double) lambdaSlope * (Lp - 0.5)));
+}
+
+const float lambdaAtZero = (float) releaseBlendLambda (0.0);
+const float lambdaAtOne = (float) releaseBlendLambda (1.0);
+const CubicPieces<64> releaseBlendPieces { releaseBlendLambda,
+                                           [] (double Lp) { const auto l = releaseBlendLambda (Lp); return (double) lambdaSlope * l * (1.0 - l); } };
+
 // Release tail: shoulder and late-tail shapes, times in seconds.
 constexpr float tailA1 = 0.95f / 11.95f;
 constexpr float tailA3 = 1.45f / 15.95f;
@@ -107,10 +119,38 @@ void CompressorCore::DetectorState::leaveRelease() noexcept
 }
 
 //==============================================================================
+std::array<BiquadCoefficients, CompressorCore::numHighPassEntries> CompressorCore::makeHighPassBank (double sampleRate)
+{
+    // The framework's high-pass design for each entry, normalised as its
+    // coefficient objects store it.
+    using Maker = juce::dsp::IIR::ArrayCoefficients<float>;
+    juce::dsp::IIR::Coefficients<float>::Ptr made = new juce::dsp::IIR::Coefficients<float>();
+    std::array<BiquadCoefficients, numHighPassEntries> bank;
+
+    for (int i = 0; i < numHighPassEntries; ++i)
+    {
+        const auto hz = (float) params::highPassHzForIndex (i);  // the off entry holds the lowest frequency
+        *made = Maker::makeHighPass (sampleRate, belowNyquist (hz, sampleRate), sidechainHighPassQ);
+        bank[(size_t) i] = BiquadCoefficients::from (*made);
+    }
+
+    return bank;
+}
+
+BiquadCoefficients CompressorCore::makeLowPass (double sampleRate)
+{
+    using Maker = juce::dsp::IIR::ArrayCoefficients<float>;
+    const juce::dsp::IIR::Coefficients<float>::Ptr made
+        = new juce::dsp::IIR::Coefficients<float> (Maker::makeLowPass (sampleRate, belowNyquist (sidechainLowPassHz, sampleRate), sidechainLowPassQ));
+    return BiquadCoefficients::from (*made);
+}
+
 void CompressorCore::prepare (double newSampleRate, float sidechainHpf, bool linked)
 {
     sampleRate = newSampleRate;
     secondsPerSample = (float) (1.0 / newSampleRate);
+    maximumRate10ms = secondsPerSample / 0.01f;
+    maximumRate12ms = secondsPerSample / 0.012f;
     attackHoldSamples = (int) std::lround (attackHoldSeconds * newSampleRate);
 
     for (auto& state : dualStates)
@@ -119,36 +159,25 @@ void CompressorCore::prepare (double newSampleRate, float sidechainHpf, bool lin
     linkedState = {};
     smoothedGain = { 1.0f, 1.0f };
 
-    using Maker = juce::dsp::IIR::ArrayCoefficients<float>;
-    using Coefficients = juce::dsp::IIR::Coefficients<float>;
-
-    for (int i = 0; i < numHighPassEntries; ++i)
-    {
-        const auto hz = (float) params::highPassHzForIndex (i);  // the off entry holds the lowest frequency
-        highPassBank[(size_t) i] = Maker::makeHighPass (newSampleRate, belowNyquist (hz, newSampleRate), sidechainHighPassQ);
-    }
-
+    highPassBank = makeHighPassBank (newSampleRate);
     const auto index = juce::jlimit (0, numHighPassEntries - 1, (int) std::lround (sidechainHpf));
-    highPassCoefficients = new Coefficients (highPassBank[(size_t) index]);
+    highPassCoefficients = highPassBank[(size_t) index];
     lastHighPassHz = (float) params::highPassHzForIndex (index);
+    lowPassCoefficients = makeLowPass (newSampleRate);
 
-    lowPassCoefficients = new Coefficients (
-        Maker::makeLowPass (newSampleRate, belowNyquist (sidechainLowPassHz, newSampleRate), sidechainLowPassQ));
-
-    for (auto* pairs : { &linkedPairs, &dualPairs })
+    for (auto* pair : { &linkedPair, &dualPair })
     {
-        for (auto& pair : *pairs)
-        {
-            pair.highPass.coefficients = highPassCoefficients;
-            pair.lowPass.coefficients = lowPassCoefficients;
-            pair.highPass.reset();
-            pair.lowPass.reset();
-        }
+        pair->highPass.setCoefficients (highPassCoefficients);
+        pair->lowPass.setCoefficients (lowPassCoefficients);
+        pair->highPass.reset();
+        pair->lowPass.reset();
     }
 
     linkedFlag = linked;
 
-    // Invalidate the cache: a new rate gives new coefficients even for equal taus.
+    // Invalidate the caches: a new rate gives new coefficients even for equal taus.
+    derivedFor.reset();
+
     for (auto* pole : { &attack, &release, &fastAttack, &slowAttack, &rmsPole, &memoryPole, &hitPole, &massPole,
                         &pole12ms, &pole35ms, &pole10ms })
         *pole = {};
@@ -164,7 +193,13 @@ void CompressorCore::resetDetectors() noexcept
 }
 
 //==============================================================================
-void CompressorCore::beginBlock (const CoreBlockSettings& s, int numChannels) noexcept
+bool CompressorCore::sameDerivedSettings (const CoreBlockSettings& a, const CoreBlockSettings& b) noexcept
+{
+    return a.thresholdDb == b.thresholdDb && a.ratioIndex == b.ratioIndex && a.kneeType == b.kneeType
+        && a.attackMs == b.attackMs && a.releaseMs == b.releaseMs && a.vintage == b.vintage;
+}
+
+void CompressorCore::deriveSettings (const CoreBlockSettings& s) noexcept
 {
     const auto thresholdDb = s.thresholdDb;
     const auto t = thresholdDb > -100.0f ? std::pow (10.0f, thresholdDb * 0.05f) : 0.0f;
@@ -188,6 +223,9 @@ void CompressorCore::beginBlock (const CoreBlockSettings& s, int numChannels) no
     tauAttack = std::max (std::max (s.attackMs * 0.001f, 1.0e-5f) / attackTauDivisor, 1.0e-6f);
     tauRelease = std::max (std::max (s.releaseMs * 0.001f, 0.001f) / releaseTauDivisor, 1.0e-6f);
     releaseBlend = clampTo ((s.releaseMs - 50.0f) / 450.0f, 0.0f, 1.0f);
+    releaseRatePositiveKey = secondsPerSample / (tauRelease * 1.04f);
+    releaseRateNegativeKey = secondsPerSample / (tauRelease * 0.96f);
+    inverseTailLength = 1.0f / std::max (std::max (lateTailScale * tauRelease, 0.005f) + shoulderB + shoulderC, 1.0e-4f);
 
     attack.update (tauAttack, sampleRate);
     release.update (tauRelease, sampleRate);
@@ -200,6 +238,17 @@ void CompressorCore::beginBlock (const CoreBlockSettings& s, int numChannels) no
     pole12ms.update (0.012, sampleRate);
     pole35ms.update (0.035, sampleRate);
     pole10ms.update (0.01, sampleRate);
+}
+
+void CompressorCore::beginBlock (const CoreBlockSettings& s, int numChannels) noexcept
+{
+    // The derived settings change only with their parameters (and the rate,
+    // which prepare() forgets them for).
+    if (! derivedFor.has_value() || ! sameDerivedSettings (*derivedFor, s))
+    {
+        deriveSettings (s);
+        derivedFor = s;
+    }
 
     // Sidechain high-pass: copy a bank entry into the shared coefficients (six
     // floats into existing storage). Off keeps the coefficients; only the blend
@@ -212,7 +261,7 @@ void CompressorCore::beginBlock (const CoreBlockSettings& s, int numChannels) no
 
         if (std::abs (hz - lastHighPassHz) > 0.25f || lastHighPassHz <= 0.0f)
         {
-            *highPassCoefficients = highPassBank[(size_t) index];
+            highPassCoefficients = highPassBank[(size_t) index];
             lastHighPassHz = hz;
         }
     }
@@ -249,50 +298,53 @@ void CompressorCore::beginBlock (const CoreBlockSettings& s, int numChannels) no
 }
 
 //==============================================================================
-void CompressorCore::filterSidechain (IirFilterPair& pair, const float* feed, float* x, int from, int to, const CoreChunk& c,
-                                      bool highPass, bool lowPass) noexcept
+void CompressorCore::filterSidechain (IirFilterPair& pair, const float* const* feeds, float* const* filtered, int numChannels,
+                                      int from, int to, const CoreChunk& c, bool highPass, bool lowPass) noexcept
 {
     // Per sample: x += (HP (x) - x) x blend, then the same with the low-pass; the
     // filters run only while their blend is above zero or moving.
-    std::copy (feed + from, feed + to, x + from);
-    auto* y = sidechainScratch;
+    const auto* right = feeds[numChannels - 1];
+    auto* filteredRight = filtered[numChannels - 1];
 
-    if (highPass)
     {
-        std::copy (x + from, x + to, y + from);
-        processInPlace (pair.highPass, y + from, to - from);
+        StereoBiquad::Run hp (pair.highPass), lp (pair.lowPass);
 
         for (int i = from; i < to; ++i)
-            x[i] += (y[i] - x[i]) * c.highPassOn[i];
+        {
+            auto x = StereoFrame::load (feeds[0], right, i);
+
+            if (highPass)
+                x = x + (hp.process (x) - x) * StereoFrame::broadcast (c.highPassOn[i]);
+
+            if (lowPass)
+                x = x + (lp.process (x) - x) * StereoFrame::broadcast (c.lowPassOn[i]);
+
+            x.store (filtered[0], filteredRight, i);
+        }
     }
 
-    if (lowPass)
+    for (int ch = 0; ch < numChannels; ++ch)
     {
-        std::copy (x + from, x + to, y + from);
-        processInPlace (pair.lowPass, y + from, to - from);
+        auto* x = filtered[ch];
+        auto finite = true;
 
         for (int i = from; i < to; ++i)
-            x[i] += (y[i] - x[i]) * c.lowPassOn[i];
-    }
+            finite &= std::abs (x[i]) <= std::numeric_limits<float>::max();
 
-    auto finite = true;
+        if (! finite)
+        {
+            // Only an overflowing feed gets here; do not let it live on in the filters.
+            pair.highPass.resetChannel (ch);
+            pair.lowPass.resetChannel (ch);
 
-    for (int i = from; i < to; ++i)
-        finite &= std::abs (x[i]) <= std::numeric_limits<float>::max();
-
-    if (! finite)
-    {
-        // Only an overflowing feed gets here; do not let it live on in the filters.
-        pair.highPass.reset();
-        pair.lowPass.reset();
-
-        for (int i = from; i < to; ++i)
-            if (! std::isfinite (x[i]))
-                x[i] = 0.0f;
+            for (int i = from; i < to; ++i)
+                if (! std::isfinite (x[i]))
+                    x[i] = 0.0f;
+        }
     }
 }
 
-forcedinline float CompressorCore::detectorCore (float a, float s, DetectorState& st) const noexcept
+forcedinline void CompressorCore::detectorCore (float a, float s, DetectorState& st, DetectorRun& run, int i) const noexcept
 {
     const auto rectified = a * (s >= 0.0f ? positiveRectifyGain : negativeRectifyGain);
 
@@ -323,17 +375,27 @@ forcedinline float CompressorCore::detectorCore (float a, float s, DetectorState
 
     st.memory = finiteIn (std::max ((st.memory - v) * memoryPole.value + v, v), v, 0.0f, maximumLevel);
 
-    return finiteIn (v + memoryWeight * std::max (st.memory - v, 0.0f), rectified, 0.0f, maximumLevel);
+    const auto f = finiteIn (v + memoryWeight * std::max (st.memory - v, 0.0f), rectified, 0.0f, maximumLevel);
+
+    // The 90 ms follower of the output moves the same way in attack and release.
+    st.mass = finiteIn ((st.mass - f) * massPole.value + f, f, 0.0f, maximumLevel);
+
+    run.detected[i] = f;
+    run.key[i] = s;
+    run.rms[i] = st.rms;
+    run.mass[i] = st.mass;
 }
 
 //==============================================================================
-forcedinline float CompressorCore::envelopeStep (DetectorState& st, float f, float key, bool linkedPath, float q, float aDc) const noexcept
+forcedinline float CompressorCore::envelopeStep (DetectorState& st, const DetectorRun& run, int i, bool linkedPath, float q,
+                                                 float aDc) const noexcept
 {
     static constexpr ReleaseSet linkedClassic { 0.05f, 0.35f, 2.2f };
     static constexpr ReleaseSet linkedVintage { 0.0f, 0.85f, 1.6f };
     static constexpr ReleaseSet dualClassic { 0.05f, 0.85f, 1.6f };
     static constexpr ReleaseSet dualVintage { 0.05f, 0.7f, 1.8f };
 
+    const auto f = run.detected[i], key = run.key[i], mass = run.mass[i];
     auto L = st.level;
     const auto tlin = thresholdLinear;
     const auto hold = st.attackHold > 0 && f <= L;
@@ -344,11 +406,10 @@ forcedinline float CompressorCore::envelopeStep (DetectorState& st, float f, flo
         st.attacking = false;
         st.attackHold = 0;
         st.hitDensity = clampTo (st.hitDensity * hitPole.value, 0.0f, 1.0f);
-        st.mass = finiteIn ((st.mass - f) * massPole.value + f, f, 0.0f, maximumLevel);
         st.peakHold = finiteIn (std::max (st.peakHold * pole12ms.value, f), f, 0.0f, maximumLevel);
 
         const auto over = clampTo ((L - tlin) * overScale, 0.0f, 1.0f);
-        const auto target = releaseFloorDrag (f, L, st.mass, st.peakHold);
+        const auto target = releaseFloorDrag (f, L, mass, st.peakHold);
 
         if (! st.inRelease)
         {
@@ -389,7 +450,6 @@ forcedinline float CompressorCore::envelopeStep (DetectorState& st, float f, flo
     else
     {
         // Attack, or the hold after it.
-        st.mass = finiteIn ((st.mass - f) * massPole.value + f, f, 0.0f, maximumLevel);
         st.peakHold = finiteIn (f, 0.0f, 0.0f, maximumLevel);
         const auto over = clampTo ((f - tlin) * attackOverScale, 0.0f, 1.0f);
 
@@ -400,7 +460,7 @@ forcedinline float CompressorCore::envelopeStep (DetectorState& st, float f, flo
         }
         else
         {
-            L = envelopeMemoryStage (st, L, f, key, over, q);
+            L = envelopeMemoryStage (st, L, f, key, run.rms[i], over, q);
         }
 
         st.releaseOffset = 0.0f;
@@ -417,9 +477,10 @@ forcedinline float CompressorCore::envelopeStep (DetectorState& st, float f, flo
     return st.level;
 }
 
-forcedinline float CompressorCore::envelopeMemoryStage (DetectorState& st, float L, float f, float key, float over, float q) const noexcept
+forcedinline float CompressorCore::envelopeMemoryStage (DetectorState& st, float L, float f, float key, float rms, float over,
+                                                        float q) const noexcept
 {
-    const auto target = 0.35f * f + 0.65f * st.rms;
+    const auto target = 0.35f * f + 0.65f * rms;
     const auto inverseTarget = 1.0f / std::max (target, 1.0e-6f);  // off the level's recursion
     const auto g = (target - L) * inverseTarget;
     const auto h = clampTo (g, 0.0f, 1.0f);
@@ -459,7 +520,6 @@ forcedinline float CompressorCore::envelopeStage (DetectorState& st, const Relea
                                                   bool init, float e, float over, float aDc) const noexcept
 {
     const auto B = clampTo (0.4f + set.b0, 0.001f, 0.999f);
-    const auto C = 1.2f * set.hM;
     const auto diff = L - w;
     const auto D = std::max (diff, 0.0f);
 
@@ -470,25 +530,38 @@ forcedinline float CompressorCore::envelopeStage (DetectorState& st, const Relea
     }
 
     const auto k = releaseBlend;
-    const auto F = 1.0f + 0.21f * st.hitDensity + 0.36f * over;  // >= 1
+    const auto F = 1.0f + 0.21f * st.hitDensity + 0.36f * over;  // 1..1.57
     const auto A = 1.0f - k + (0.7f + 0.3f * clampTo (L * inverseThreshold, 0.0f, 1.0f)) * k;  // 0.7..1
-    const auto E = key >= 0.0f ? 1.04f : 0.96f;
 
-    // G = A x max (1 / F, 0.3) = A / Fc, with the two time constants
-    // tau1 = max (tauR gM G E, 0.01) and tau2 = max (C tauR F G E, 0.012)
-    // written as rates dt / tau, which needs two divisions side by side instead
-    // of a chain of them.
-    const auto Fc = std::min (F, 1.0f / 0.3f);
-    const auto rate = secondsPerSample * Fc / (tauRelease * E * A);
-    const auto c1 = expOfNegativeSmall (std::min (rate / set.gM, secondsPerSample / 0.01f));
+    // With G = A max (1 / F, 0.3) = A / F (F never reaches 1 / 0.3), the time
+    // constants tau1 = tauR gM G E and tau2 = C tauR F G E = C tauR A E, each
+    // at least 10 and 12 ms, written as rates dt / tau: one division for both.
+    const auto rate = (key >= 0.0f ? releaseRatePositiveKey : releaseRateNegativeKey) / A;  // dt / (tauR E A)
+    const auto c1 = expOfNegativeSmall (std::min (rate * F * set.inverseGM, maximumRate10ms));
+    const auto c2 = expOfNegativeSmall (std::min (rate * set.inverseC, maximumRate12ms));
 
+    // Lp = x^0.6 and the blend lambda; both are constants at the ends, where
+    // the release starts (x >= 1) and where the level has reached its target (x = 0).
     const auto x = D / std::max (st.releaseRef - w, 1.0e-9f);
-    const auto Lp = x >= 1.0f ? 1.0f : fastPow (std::max (x, 0.0f), 0.6f);  // the power of 1 is 1
+    float Lp, lambda;
+
+    if (x >= 1.0f)
+    {
+        Lp = 1.0f;
+        lambda = lambdaAtOne;
+    }
+    else if (! (x > 0.0f))
+    {
+        Lp = 0.0f;
+        lambda = lambdaAtZero;
+    }
+    else
+    {
+        Lp = fastPowPointSix (x);
+        lambda = releaseBlendPieces (Lp);
+    }
+
     const auto M = 1.0f - Lp;
-
-    const auto c2 = expOfNegativeSmall (std::min (rate / (C * F), secondsPerSample / 0.012f));
-
-    const auto lambda = 1.0f / (1.0f + fastExp (-lambdaSlope * (Lp - 0.5f)));
 
     st.releaseOffset *= pole35ms.value;
 
@@ -515,10 +588,13 @@ forcedinline float CompressorCore::shapeReleaseTail (float L, float target, floa
     // The late tail replaces s, so the shoulder matters only before it; and
     // the shoulder's power is at most 1, so it matters only when its largest
     // value would rise above s.
-    const auto A = std::max (lateTailScale * tauRelease, 0.005f);
-    const auto x = clampTo (t / std::max (A + shoulderB + shoulderC, 1.0e-4f), 0.0f, 1.0f);
+    const auto x = clampTo (t * inverseTailLength, 0.0f, 1.0f);
 
-    if (x >= 0.55f)
+    if (x >= 1.0f)
+    {
+        s = target;  // the late tail has ended: its power is 0
+    }
+    else if (x >= 0.55f)
     {
         s = target + 1.8f * tailA3 * g * fastPow (1.0f - clampTo ((x - 0.55f) / 0.45f, 0.0f, 1.0f), tailP3);
     }
@@ -567,12 +643,17 @@ forcedinline float CompressorCore::smoothGain (float previous, float target) con
     // computer's result is 10^(-R/20) with R in 0..60), so clamping suffices.
     const auto prev = clampTo (previous, minimumGain, 1.0f);
     const auto gT = clampTo (target, minimumGain, 1.0f);
-    const auto c = prev > gT ? attack.value : release.value;
-    return clampTo ((1.0f - c) * gT + c * prev, minimumGain, 1.0f);
+
+    // Both candidates side by side, then the choice: the same values as
+    // choosing the coefficient first, with a shorter chain from one gain to the next.
+    const auto ca = attack.value, cr = release.value;
+    const auto falling = (1.0f - ca) * gT + ca * prev;
+    const auto rising = (1.0f - cr) * gT + cr * prev;
+    return clampTo (prev > gT ? falling : rising, minimumGain, 1.0f);
 }
 
 //==============================================================================
-void CompressorCore::gainTargets (const GainComputer& settings, const float* __restrict level, const float* __restrict key,
+KESTREL_AVX2_CLONES void CompressorCore::gainTargets (const GainComputer& settings, const float* __restrict level, const float* __restrict key,
                                   const float* __restrict m1, const float* __restrict m2, float* __restrict target, int length) noexcept
 {
     // No recursion here, so the loop vectorises.
@@ -582,38 +663,59 @@ void CompressorCore::gainTargets (const GainComputer& settings, const float* __r
         target[i] = gc.gainFor (level[i], key[i], m1[i], m2[i]);
 }
 
-void CompressorCore::runLinkedDetector (const float* const* feeds, int from, int to) noexcept
+template <bool linked, bool dual>
+KESTREL_AVX2_CLONES void CompressorCore::runDetectors (const float* const* linkedFeeds, const float* const* dualFeeds, int numChannels,
+                                                       int from, int to) noexcept
 {
-    auto state = linkedState;  // a local, so that it can live in registers
+    // Locals, so that the states can live in registers; every detector that
+    // runs here runs in the same loops, so that their recursions overlap.
+    auto linkedLocal = linkedState;
+    auto left = dualStates[0], right = dualStates[1];
+    const auto stereo = numChannels == 2;
+    auto& [linkedRun, leftRun, rightRun] = levels.detectors;
 
+    // First the detector cores, whose short recursions do not depend on the
+    // envelope; then the envelopes, whose long recursion through the level
+    // then has the loop to itself.
     for (int i = from; i < to; ++i)
     {
-        const auto a = feeds[0][i], b = feeds[1][i];
-        const auto key = std::abs (a) >= std::abs (b) ? a : b;
-        const auto f = detectorCore (std::max (std::abs (a), std::abs (b)), key, state);
-        levels.linked[i] = envelopeStep (state, f, key, true, settings.asymmetry[i], settings.releaseDc[i]);
-    }
-
-    linkedState = state;
-}
-
-void CompressorCore::runDualDetectors (const float* const* feeds, int numChannels, int from, int to) noexcept
-{
-    auto states = dualStates;
-
-    // Both channels in one loop: two independent recursions side by side.
-    for (int i = from; i < to; ++i)
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
+        if constexpr (linked)
         {
-            auto& state = states[(size_t) ch];
-            const auto a = feeds[ch][i];
-            const auto f = detectorCore (std::abs (a), a, state);
-            levels.dual[ch][i] = envelopeStep (state, f, a, false, settings.asymmetry[i], settings.releaseDc[i]);
+            const auto a = linkedFeeds[0][i], b = linkedFeeds[1][i];
+            const auto key = std::abs (a) >= std::abs (b) ? a : b;
+            detectorCore (std::max (std::abs (a), std::abs (b)), key, linkedLocal, linkedRun, i);
+        }
+
+        if constexpr (dual)
+        {
+            detectorCore (std::abs (dualFeeds[0][i]), dualFeeds[0][i], left, leftRun, i);
+
+            if (stereo)
+                detectorCore (std::abs (dualFeeds[1][i]), dualFeeds[1][i], right, rightRun, i);
         }
     }
 
-    dualStates = states;
+    for (int i = from; i < to; ++i)
+    {
+        const auto q = settings.asymmetry[i], aDc = settings.releaseDc[i];
+
+        if constexpr (linked)
+            levels.linked[i] = envelopeStep (linkedLocal, linkedRun, i, true, q, aDc);
+
+        if constexpr (dual)
+        {
+            levels.dual[0][i] = envelopeStep (left, leftRun, i, false, q, aDc);
+
+            if (stereo)
+                levels.dual[1][i] = envelopeStep (right, rightRun, i, false, q, aDc);
+        }
+    }
+
+    if constexpr (linked)
+        linkedState = linkedLocal;
+
+    if constexpr (dual)
+        dualStates = { left, right };
 }
 
 void CompressorCore::process (const CoreChunk& chunk, int numChannels, int length, float* smallestGain) noexcept
@@ -658,17 +760,19 @@ void CompressorCore::process (const CoreChunk& chunk, int numChannels, int lengt
 
     if (highPass || lowPass)
     {
-        const auto filterWhere = [&] (int from, int to, std::array<IirFilterPair, 2>& pairs, float (&filtered)[2][maximumRun], const float** feeds)
+        const auto filterWhere = [&] (int from, int to, IirFilterPair& pair, float (&filtered)[2][maximumRun], const float** feeds)
         {
-            for (int ch = 0; ch < numChannels && from < to; ++ch)
-            {
-                filterSidechain (pairs[(size_t) ch], chunk.feeds[ch], filtered[ch], from, to, chunk, highPass, lowPass);
-                feeds[ch] = filtered[ch];
-            }
+            if (from >= to)
+                return;
+
+            float* out[2] = { filtered[0], filtered[1] };
+            filterSidechain (pair, chunk.feeds, out, numChannels, from, to, chunk, highPass, lowPass);
+            feeds[0] = filtered[0];
+            feeds[1] = filtered[numChannels - 1];
         };
 
-        filterWhere (linkedFrom, linkedTo, linkedPairs, linkedSidechain, linkedFeeds);
-        filterWhere (dualFrom, dualTo, dualPairs, dualSidechain, dualFeeds);
+        filterWhere (linkedFrom, linkedTo, linkedPair, linkedSidechain, linkedFeeds);
+        filterWhere (dualFrom, dualTo, dualPair, dualSidechain, dualFeeds);
     }
 
     // Per-sample settings from the DC Threshold and character ramps.
@@ -687,12 +791,23 @@ void CompressorCore::process (const CoreChunk& chunk, int numChannels, int lengt
     else
         attackPower = {};
 
-    // The detectors.
-    if (linkedFrom < linkedTo)
-        runLinkedDetector (linkedFeeds, linkedFrom, linkedTo);
+    // The detectors: where both run (while the link fades), in one loop.
+    const auto both = std::pair<int, int> { std::max (linkedFrom, dualFrom), std::min (linkedTo, dualTo) };
 
-    if (dualFrom < dualTo)
-        runDualDetectors (dualFeeds, numChannels, dualFrom, dualTo);
+    if (both.first < both.second)
+    {
+        // The link ramp is monotonic, so one detector starts or stops where the other runs on.
+        runDetectors<true, false> (linkedFeeds, dualFeeds, numChannels, linkedFrom, both.first);
+        runDetectors<false, true> (linkedFeeds, dualFeeds, numChannels, dualFrom, both.first);
+        runDetectors<true, true> (linkedFeeds, dualFeeds, numChannels, both.first, both.second);
+        runDetectors<true, false> (linkedFeeds, dualFeeds, numChannels, both.second, linkedTo);
+        runDetectors<false, true> (linkedFeeds, dualFeeds, numChannels, both.second, dualTo);
+    }
+    else
+    {
+        runDetectors<true, false> (linkedFeeds, dualFeeds, numChannels, linkedFrom, linkedTo);
+        runDetectors<false, true> (linkedFeeds, dualFeeds, numChannels, dualFrom, dualTo);
+    }
 
     // Each channel's level: the linked one, the dual-mono one, or the blend
     // while the link fades; and the key of its gain path. Fully linked, one

@@ -11,12 +11,14 @@
 // audio thread: no allocation, no lock, every state forced finite and into its
 // range after each update.
 
+#include "engine/Biquad.h"
 #include "engine/ParameterTable.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <limits>
+#include <optional>
 
 namespace kestrel::dsp
 {
@@ -32,15 +34,6 @@ struct CoreBlockSettings
     bool vintage = false;
     bool dualMono = false;
 };
-
-// Runs a filter over a run of samples in place (one block call: the filter keeps
-// its state in registers for the run).
-inline void processInPlace (juce::dsp::IIR::Filter<float>& filter, float* samples, int length) noexcept
-{
-    float* channels[] = { samples };
-    juce::dsp::AudioBlock<float> block (channels, 1, (size_t) length);
-    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
-}
 
 // One run of at most CompressorCore::maximumRun samples for the core: the
 // detector feeds, the per-sample ramp values, and where the gains go.
@@ -63,6 +56,12 @@ public:
     static constexpr float maximumLevel = 64.0f;         // detector levels are linear amplitudes 0..64
     static constexpr int numHighPassEntries = params::maxHighPassIndex + 1;  // one per HPF_SC index
     static constexpr int maximumRun = 64;
+
+    // Host thread: the sidechain filters' coefficient sets for a rate: the
+    // high-pass bank (one entry per HPF_SC index, at its frequency; the off
+    // entry at the lowest) and the low-pass.
+    static std::array<BiquadCoefficients, numHighPassEntries> makeHighPassBank (double sampleRate);
+    static BiquadCoefficients makeLowPass (double sampleRate);
 
     // Host thread. Builds every coefficient set for the rate, resets all state.
     void prepare (double sampleRate, float sidechainHpf, bool linked);
@@ -145,15 +144,22 @@ private:
         void leaveRelease() noexcept;
     };
 
+    // A detector's sidechain filters, both channels in each.
     struct IirFilterPair
     {
-        juce::dsp::IIR::Filter<float> highPass, lowPass;
+        StereoBiquad highPass, lowPass;
     };
 
     // The release stage's constants for one detector path.
     struct ReleaseSet
     {
         float b0, gM, hM;
+        float inverseGM, inverseC;  // 1 / gM, 1 / C with C = 1.2 hM
+
+        constexpr ReleaseSet (float b0Value, float gMValue, float hMValue) noexcept
+            : b0 (b0Value), gM (gMValue), hM (hMValue), inverseGM (1.0f / gMValue), inverseC (1.0f / (1.2f * hMValue))
+        {
+        }
     };
 
     // The gain computer's settings for one block, and the gain for a level.
@@ -174,22 +180,32 @@ private:
         float asymmetry[maximumRun];                   // attack asymmetry q
     };
 
+    // What a detector core gives per sample of a run: its output, the signed
+    // key sample, and the RMS and mass followers after the sample.
+    struct DetectorRun
+    {
+        float detected[maximumRun], key[maximumRun], rms[maximumRun], mass[maximumRun];
+    };
+
     // The level per sample of each detector, and the gain path's inputs.
     struct ChunkLevels
     {
+        DetectorRun detectors[3];  // linked, dual left, dual right
         float linked[maximumRun], dual[2][maximumRun];
         float level[2][maximumRun], key[2][maximumRun], target[2][maximumRun];
     };
 
+    static bool sameDerivedSettings (const CoreBlockSettings&, const CoreBlockSettings&) noexcept;
+    void deriveSettings (const CoreBlockSettings&) noexcept;
     static void gainTargets (const GainComputer&, const float* level, const float* key, const float* m1, const float* m2,
                              float* target, int length) noexcept;
-    void runLinkedDetector (const float* const* feeds, int from, int to) noexcept;
-    void runDualDetectors (const float* const* feeds, int numChannels, int from, int to) noexcept;
-    void filterSidechain (IirFilterPair& pair, const float* feed, float* filtered, int from, int to, const CoreChunk& chunk,
-                          bool highPass, bool lowPass) noexcept;
-    float detectorCore (float a, float s, DetectorState& state) const noexcept;
-    float envelopeStep (DetectorState& state, float f, float key, bool linkedPath, float q, float aDc) const noexcept;
-    float envelopeMemoryStage (DetectorState& state, float L, float f, float key, float over, float q) const noexcept;
+    template <bool linked, bool dual>
+    void runDetectors (const float* const* linkedFeeds, const float* const* dualFeeds, int numChannels, int from, int to) noexcept;
+    static void filterSidechain (IirFilterPair& pair, const float* const* feeds, float* const* filtered, int numChannels, int from,
+                                 int to, const CoreChunk& chunk, bool highPass, bool lowPass) noexcept;
+    void detectorCore (float a, float s, DetectorState& state, DetectorRun& run, int i) const noexcept;
+    float envelopeStep (DetectorState& state, const DetectorRun& run, int i, bool linkedPath, float q, float aDc) const noexcept;
+    float envelopeMemoryStage (DetectorState& state, float L, float f, float key, float rms, float over, float q) const noexcept;
     float releaseFloorDrag (float f, float L, float mass, float peak) const noexcept;
     float envelopeStage (DetectorState& state, const ReleaseSet& set, float L, float w, float key, bool init, float e,
                          float over, float aDc) const noexcept;
@@ -200,12 +216,12 @@ private:
     float secondsPerSample = 1.0f / 44100.0f;
     int attackHoldSamples = 0;
 
-    // Sidechain filters: one pair per channel for each detector; all four
-    // high-pass filters share one coefficient object, switched from the bank.
-    std::array<std::array<float, 6>, numHighPassEntries> highPassBank {};
-    juce::dsp::IIR::Coefficients<float>::Ptr highPassCoefficients, lowPassCoefficients;
-    std::array<IirFilterPair, 2> linkedPairs, dualPairs;
-    float linkedSidechain[2][maximumRun] {}, dualSidechain[2][maximumRun] {}, sidechainScratch[maximumRun] {};
+    // Sidechain filters: one pair for each detector; all high-pass filters
+    // share one coefficient set, switched by copying a bank entry into it.
+    std::array<BiquadCoefficients, numHighPassEntries> highPassBank {};
+    BiquadCoefficients highPassCoefficients, lowPassCoefficients;
+    IirFilterPair linkedPair, dualPair;
+    float linkedSidechain[2][maximumRun] {}, dualSidechain[2][maximumRun] {};
     float lastHighPassHz = 10.0f;
 
     std::array<DetectorState, 2> dualStates;
@@ -213,11 +229,15 @@ private:
     std::array<float, 2> smoothedGain { 1.0f, 1.0f };
     bool linkedFlag = true;
 
-    // Per-block settings.
+    // Per-block settings, derived from the parameters they were last derived for.
+    std::optional<CoreBlockSettings> derivedFor;
     float thresholdLinear = 0.0f;
     float inverseThreshold = 0.0f, overScale = 0.0f, dragScale = 0.0f, attackOverScale = 0.0f;  // reciprocals of the threshold terms
     GainComputer gainComputer;
     float tauAttack = 0.0f, tauRelease = 0.0f, releaseBlend = 0.0f;  // seconds, seconds, k 0..1
+    float releaseRatePositiveKey = 0.0f, releaseRateNegativeKey = 0.0f;  // dt / (tauR E) for either sign of the key
+    float maximumRate10ms = 0.0f, maximumRate12ms = 0.0f;                 // dt / 10 ms, dt / 12 ms
+    float inverseTailLength = 1.0f;                                      // 1 / (A + B + C) of the release tail, 1/s
     bool vintage = false;
 
     CachedPole attack, release, fastAttack, slowAttack, rmsPole, memoryPole, hitPole, massPole, pole12ms, pole35ms, pole10ms;

@@ -17,31 +17,7 @@ constexpr double driftHoldMinimumSeconds = 0.035;
 constexpr float driftDepth = 0.01f;        // +-0.5 % of gain
 
 constexpr float detectorFeedGain = 0.70794576f;  // -3 dB, not made up later
-constexpr float limiterCeiling = 0.9988494f;     // -0.01 dBFS
-constexpr float limiterClip = 0.9996546f;        // -0.003 dBFS
 constexpr double safeReleaseSeconds = 0.15, aggroReleaseSeconds = 0.01;
-
-constexpr float pushFloor = 0.25f, glowFloor = 0.05f;
-
-// The colouring filters: frequency in Hz, Q, and the gain as the exponent x of
-// the linear factor 10^x (x = dB / 20).
-struct Shape
-{
-    float hz, q, gain;
-};
-
-constexpr Shape inputLowShelf { 60.0f, 0.7f, 0.055f };      // +1.1 dB
-constexpr Shape inputHighShelf { 10000.0f, 0.7f, -0.05f };  // -1 dB
-constexpr Shape outputPeak150 { 150.0f, 0.707f, 0.1f };     // +2 dB
-constexpr Shape outputPeak750 { 750.0f, 0.5f, 0.05f };      // +1 dB
-constexpr Shape outputHighShelf { 1500.0f, 0.5f, 0.075f };  // +1.5 dB
-constexpr Shape pushPresence { 1500.0f, 0.707f, 0.25f };    // +5 dB
-constexpr Shape glowHighShelf { 9000.0f, 0.707f, -0.4f };   // -8 dB
-constexpr Shape glowLowShelf { 150.0f, 0.7f, 0.3f };        // +6 dB
-constexpr Shape glowPeak750 { 750.0f, 0.707f, 0.2f };       // +4 dB
-constexpr Shape glowLowBoost { 60.0f, 0.707f, 0.15f };      // +3 dB
-constexpr float vintageLowPassHz = 5500.0f, vintageLowPassQ = 0.70710677f;
-constexpr float dcBlockerHz = 15.0f, dcBlockerQ = 0.707f;
 
 // The value each parameter ramp heads for, from one block's parameters. The
 // stereo link, the limiter and bypass need more than the parameters and are
@@ -52,13 +28,13 @@ struct RampTargets
     float inputTransformer, outputTransformer, character, highPassOn, lowPassOn, limiterOn, mix;
 };
 
-RampTargets rampTargets (const BlockParameters& p) noexcept
+RampTargets rampTargets (const BlockParameters& p, const SignalPath::PowerTargets& powers) noexcept
 {
     RampTargets t;
-    t.inputGain = decibelsToGainFloor (p.inputGainDb);
-    t.outputGain = decibelsToGainFloor (p.outputGainDb);
+    t.inputGain = powers.inputGain;
+    t.outputGain = powers.outputGain;
     t.push = clampTo (p.evenSaturation / 100.0f, 0.0f, 1.0f);
-    t.glow = glowCurve (p.oddSaturation / 100.0f);
+    t.glow = powers.glow;
     t.smash = juce::jlimit (0, params::numRatioChoices - 1, (int) p.ratioIndex) == params::smashRatioIndex ? 1.0f : 0.0f;
     t.dcThreshold = clampTo (p.releaseShape, 0.0f, 1.0f);
     t.inputTransformer = p.inputTransformer > 0.5f ? 1.0f : 0.0f;
@@ -71,42 +47,30 @@ RampTargets rampTargets (const BlockParameters& p) noexcept
     return t;
 }
 
-float makeUpFor (float amount) noexcept
-{
-    return amount > 1.0e-6f ? decibelsToGainFloor (-3.0f * amount) : 1.0f;
-}
-
-// The samples [from, to) where a stage's amount is above its threshold. The
-// amounts come from linear ramps, so within a block they are monotonic and the
-// active samples are one contiguous run; the ends tell the usual cases at once.
-std::pair<int, int> activeRange (const float* amount, int length, float threshold) noexcept
-{
-    if (length <= 0)
-        return { 0, 0 };
-
-    const auto first = amount[0] > threshold, last = amount[length - 1] > threshold;
-
-    if (first && last)
-        return { 0, length };
-
-    if (! first && ! last)
-        return { 0, 0 };
-
-    auto from = 0;
-
-    while (from < length && ! (amount[from] > threshold))
-        ++from;
-
-    auto to = length;
-
-    while (to > from && ! (amount[to - 1] > threshold))
-        --to;
-
-    return { from, to };
-}
 } // namespace
 
 //==============================================================================
+void SignalPath::PowerTargets::update (const BlockParameters& p) noexcept
+{
+    if (! (p.inputGainDb == inputGainDb))
+    {
+        inputGainDb = p.inputGainDb;
+        inputGain = decibelsToGainFloor (p.inputGainDb);
+    }
+
+    if (! (p.outputGainDb == outputGainDb))
+    {
+        outputGainDb = p.outputGainDb;
+        outputGain = decibelsToGainFloor (p.outputGainDb);
+    }
+
+    if (! (p.oddSaturation == oddSaturation))
+    {
+        oddSaturation = p.oddSaturation;
+        glow = glowCurve (p.oddSaturation / 100.0f);
+    }
+}
+
 void SignalPath::BlockRamp::reset (int steps, float initial) noexcept
 {
     ramp.reset (steps);
@@ -135,28 +99,6 @@ bool SignalPath::BlockRamp::isSettledAtZero() const noexcept
     return ramp.getCurrentValue() <= 1.0e-6f && ramp.getTargetValue() <= 1.0e-6f && ! ramp.isSmoothing();
 }
 
-void SignalPath::PushConstants::update (float amount) noexcept
-{
-    makeUp = decibelsToGainFloor (-10.0f * amount);
-    bias = 0.006f * amount;
-    drive = 1.0f + 10.0f * amount;
-    offset = softClipPade (bias * drive);
-    norm = 1.0f / std::max ((1.0f - offset * offset) * drive, pushFloor);
-}
-
-void SignalPath::GlowConstants::update (float amount) noexcept
-{
-    makeUp = decibelsToGainFloor (-12.0f * amount);
-    const auto e = clampTo (amount, 0.0f, 1.0f);
-    const auto w = 2.0f * e + 1.0f;
-    const auto a = e > 1.0e-6f ? twoSegmentPowerCurve (e) : 0.0f;
-    firstHarmonic = w * a;
-    lastHarmonic = 0.35f * a * w;
-    drive = clampTo (0.85f + 0.65f * e * w, 0.05f, 3.0f);
-    bias = clampTo (0.004f + 0.014f * e * w, -0.04f, 0.04f);
-    mix = clampTo (0.01f + 0.045f * e * w, 0.0f, 0.15f);
-}
-
 float SignalPath::limiterReleaseCoefficient (int mode, double rate) noexcept
 {
     const auto tau = mode == 2 ? aggroReleaseSeconds : safeReleaseSeconds;
@@ -175,52 +117,18 @@ void SignalPath::prepare (double newSampleRate, int blockSize, int numChannels, 
     sampleRate = newSampleRate;
     dry.setSize (numChannels, blockSize, false, false, true);
 
-    // State.
-    limiterGain = { 1.0f, 1.0f };
+    // State, and every filter for the rate.
     const auto linked = numChannels == 2 && p.dualMono <= 0.5f;
     core.prepare (newSampleRate, p.sidechainHpf, linked);
-
-    // Colouring filters: one coefficient object per row, shared by both channels.
-    using Coefficients = juce::dsp::IIR::Coefficients<float>;
-    using Maker = juce::dsp::IIR::ArrayCoefficients<float>;
-    const auto rate = newSampleRate;
-    const auto hz = [rate] (float f) { return belowNyquist (f, rate); };
-    const auto factor = [] (const Shape& s) { return std::pow (10.0f, s.gain); };
-    const auto lowShelf = [&] (const Shape& s) { return Coefficients::makeLowShelf (rate, hz (s.hz), s.q, factor (s)); };
-    const auto highShelf = [&] (const Shape& s) { return Coefficients::makeHighShelf (rate, hz (s.hz), s.q, factor (s)); };
-    const auto peak = [&] (const Shape& s) { return Coefficients::makePeakFilter (rate, hz (s.hz), s.q, factor (s)); };
-
-    const auto inLow = lowShelf (inputLowShelf), inHigh = highShelf (inputHighShelf);
-    const auto out150 = peak (outputPeak150), out750 = peak (outputPeak750), outHigh = highShelf (outputHighShelf);
-    const Coefficients::Ptr vintage = new Coefficients (Maker::makeLowPass (rate, hz (vintageLowPassHz), vintageLowPassQ));
-    const auto presence = peak (pushPresence);
-    const auto glowHigh = highShelf (glowHighShelf), glowLow = lowShelf (glowLowShelf);
-    const auto glow750 = peak (glowPeak750), glow60 = peak (glowLowBoost);
-    const auto blocker = Coefficients::makeHighPass (rate, hz (dcBlockerHz), dcBlockerQ);
-
-    for (auto& f : filters)
-    {
-        f.inputLowShelf60.coefficients = inLow;
-        f.inputHighShelf10k.coefficients = inHigh;
-        f.vintageLowPass.coefficients = vintage;
-        f.pushPresence.coefficients = presence;
-        f.glowHighShelf9k.coefficients = glowHigh;
-        f.glowLowShelf150.coefficients = glowLow;
-        f.glowPeak750.coefficients = glow750;
-        f.glowLowBoost60.coefficients = glow60;
-        f.outputPeak150.coefficients = out150;
-        f.outputPeak750.coefficients = out750;
-        f.outputHighShelf1500.coefficients = outHigh;
-        f.dcBlocker.coefficients = blocker;
-        f.forEach ([] (auto& filter) { filter.reset(); });
-    }
+    colouring.prepare (newSampleRate);
 
     // Ramps, at the values the parameters give now.
     const auto steps = (int) std::floor (newSampleRate * rampSeconds);
     const auto slowSteps = (int) std::floor (newSampleRate * slowRampSeconds);
     const auto resetRamp = [] (Ramp& r, int n, float v) { r.reset (n); r.setCurrentAndTargetValue (v); };
     const auto limiterMode = juce::jlimit (0, 2, (int) p.limiterMode);
-    const auto t = rampTargets (p);
+    powerTargets.update (p);
+    const auto t = rampTargets (p, powerTargets);
 
     resetRamp (inputGain, steps, t.inputGain);
     resetRamp (outputGain, steps, t.outputGain);
@@ -272,7 +180,8 @@ void SignalPath::process (juce::AudioBuffer<float>& buffer, const BlockParameter
     const auto vintage = p.character > 0.5f;
     const auto linked = p.dualMono <= 0.5f && numChannels == 2;
 
-    const auto t = rampTargets (p);
+    powerTargets.update (p);
+    const auto t = rampTargets (p, powerTargets);
     inputGain.setTargetValue (t.inputGain);
     outputGain.setTargetValue (t.outputGain);
     inputTransformer.ramp.setTargetValue (t.inputTransformer);
@@ -338,16 +247,29 @@ void SignalPath::process (juce::AudioBuffer<float>& buffer, const BlockParameter
     block.linked = linked;
     block.bypassed = bypassed;
     block.countdown = driftCountdown;
-    block.pushMoving = push.isSmoothing();
-    block.glowMoving = glow.isSmoothing();
-    block.smashMoving = smash.isSmoothing();
-    block.characterMoving = character.isMoving();
-    block.push.update (push.getCurrentValue());
-    block.glow.update (glow.getCurrentValue());
-    block.characterMakeUp = makeUpFor (character.value);
-    block.smashMakeUp = makeUpFor (smash.getCurrentValue());
+
+    auto& w = work;
+    auto& controls = block.controls;
+    controls.inputTransformer = w.inputTransformer;
+    controls.character = w.character;
+    controls.smash = w.smash;
+    controls.push = w.push;
+    controls.glow = w.glow;
+    controls.outputTransformer = w.outputTransformer;
+    controls.outputGain = w.gainOut;
+    controls.limiterOn = w.limiterOn;
+    controls.limiterRelease = w.limiterRelease;
+    controls.characterMoving = character.isMoving();
+    controls.smashMoving = smash.isSmoothing();
+    controls.pushMoving = push.isSmoothing();
+    controls.glowMoving = glow.isSmoothing();
+    controls.limiterOnMoving = limiterOn.isMoving();
+    controls.limiterActive = activeLimiterMode != 0;
+    colouring.beginBlock (push.getCurrentValue(), glow.getCurrentValue(), character.value, smash.getCurrentValue());
 
     float* out[2] = { buffer.getWritePointer (0), buffer.getWritePointer (numChannels - 1) };
+    float* feed[2] = { w.feed[0], w.feed[numChannels - 1] };  // the same channel twice for a mono signal
+    const float* gain[2] = { w.gain[0], w.gain[numChannels - 1] };
     float* dryCopy[2] = { dry.getWritePointer (0), dry.getWritePointer (numChannels - 1) };
 
     for (int start = 0; start < numSamples; start += Work::size)
@@ -356,11 +278,15 @@ void SignalPath::process (juce::AudioBuffer<float>& buffer, const BlockParameter
         float* chunkOut[2] = { out[0] + start, out[1] + start };
         float* chunkDry[2] = { dryCopy[0] + start, dryCopy[1] + start };
         fillControls (block, start, length);
-        inputStage (block, chunkOut, chunkDry, length);
-        compress (block, length);
+        readInput (block, chunkOut, chunkDry, length);
+        colouring.processInput (feed, numChannels, block.controls, length);
 
         for (int ch = 0; ch < numChannels; ++ch)
-            outputStage (block, ch, chunkOut[ch], length);
+            for (int i = 0; i < length; ++i)
+                w.feed[ch][i] *= detectorFeedGain;
+
+        compress (block, length);
+        colouring.processOutput (feed, gain, chunkOut, numChannels, block.controls, length);
     }
 
     if (! bypassed)
@@ -388,7 +314,7 @@ void SignalPath::process (juce::AudioBuffer<float>& buffer, const BlockParameter
     {
         activeLimiterMode = 0;
         releaseCoefficientMode = -1;
-        limiterGain = { 1.0f, 1.0f };
+        colouring.resetLimiter();
     }
 }
 
@@ -396,14 +322,26 @@ void SignalPath::fillControls (BlockState& b, int start, int length) noexcept
 {
     auto& w = work;
 
-    // Settled ramps (the usual case) give one value for the whole chunk.
-    const auto fill = [length] (Ramp& ramp, float* values)
+    // Settled ramps (the usual case) give one value for the whole chunk; an
+    // array that already holds it throughout, from an earlier chunk, stays.
+    auto cached = std::begin (w.constant);
+
+    const auto fill = [length, &cached] (Ramp& ramp, float* values)
     {
+        auto& constant = *cached++;
+
         if (ramp.isSmoothing())
+        {
             for (int i = 0; i < length; ++i)
                 values[i] = ramp.getNextValue();
-        else
-            std::fill (values, values + length, ramp.getTargetValue());
+
+            constant = std::numeric_limits<float>::quiet_NaN();
+        }
+        else if (! (constant == ramp.getTargetValue()))
+        {
+            constant = ramp.getTargetValue();
+            std::fill (values, values + Work::size, constant);
+        }
     };
 
     fill (inputGain, w.gainIn);
@@ -413,9 +351,12 @@ void SignalPath::fillControls (BlockState& b, int start, int length) noexcept
     fill (smash, w.smash);
     fill (dcThreshold, w.dcThreshold);
 
-    for (int i = 0; i < length; ++i)
+    // Drift: a new random target every 50 ms, the same for both channels when
+    // linked; between two draws each drift ramp runs as a plain loop.
+    for (int i = 0; i < length;)
     {
-        // Drift: a new random target every 50 ms, the same for both channels when linked.
+        auto end = length;
+
         if (! b.bypassed)
         {
             if (b.countdown < 1)
@@ -426,22 +367,41 @@ void SignalPath::fillControls (BlockState& b, int start, int length) noexcept
                 b.countdown = driftHoldSamples;
             }
 
-            --b.countdown;
+            end = std::min (length, i + b.countdown);
+            b.countdown -= end - i;
         }
 
-        w.drift[0][i] = drift[0].getNextValue();
+        for (int ch = 0; ch < b.numChannels; ++ch)
+        {
+            auto& ramp = drift[(size_t) ch];
+            auto* values = w.drift[ch];
 
-        if (b.numChannels == 2)
-            w.drift[1][i] = drift[1].getNextValue();
+            if (ramp.isSmoothing())
+                for (int k = i; k < end; ++k)
+                    values[k] = ramp.getNextValue();
+            else
+                std::fill (values + i, values + end, ramp.getTargetValue());
+        }
+
+        i = end;
     }
 
-    const auto interpolate = [start, length] (const BlockRamp& ramp, float* values)
+    const auto interpolate = [start, length, &cached] (const BlockRamp& ramp, float* values)
     {
+        auto& constant = *cached++;
+
         if (ramp.isMoving())
+        {
             for (int i = 0; i < length; ++i)
                 values[i] = ramp.at (start + i);
-        else
-            std::fill (values, values + length, ramp.value);
+
+            constant = std::numeric_limits<float>::quiet_NaN();
+        }
+        else if (! (constant == ramp.value))
+        {
+            constant = ramp.value;
+            std::fill (values, values + Work::size, constant);
+        }
     };
 
     interpolate (inputTransformer, w.inputTransformer);
@@ -454,7 +414,7 @@ void SignalPath::fillControls (BlockState& b, int start, int length) noexcept
     interpolate (limiterRelease, w.limiterRelease);
 }
 
-void SignalPath::inputStage (const BlockState& b, float* const* in, float* const* dryCopy, int length) noexcept
+void SignalPath::readInput (const BlockState& b, float* const* in, float* const* dryCopy, int length) noexcept
 {
     auto& w = work;
 
@@ -462,8 +422,6 @@ void SignalPath::inputStage (const BlockState& b, float* const* in, float* const
     {
         auto* x = w.feed[ch];
         const auto* d = w.drift[ch];
-        auto& f = filters[(size_t) ch];
-
         auto bad = 0;
 
         for (int i = 0; i < length; ++i)
@@ -478,32 +436,6 @@ void SignalPath::inputStage (const BlockState& b, float* const* in, float* const
             for (int i = 0; i < length; ++i)
                 if (! std::isfinite (in[ch][i]))
                     dryCopy[ch][i] = 0.0f;
-
-        // Input transformer: two shelves, then 7 % of soft clip.
-        const auto [from, to] = activeRange (w.inputTransformer, length, 1.0e-6f);
-
-        if (from < to)
-        {
-            auto* v = w.temp;
-            std::copy (x + from, x + to, v + from);
-            processInPlace (f.inputLowShelf60, v + from, to - from);
-            processInPlace (f.inputHighShelf10k, v + from, to - from);
-
-            for (int i = from; i < to; ++i)
-            {
-                const auto t1 = w.inputTransformer[i];
-                x[i] = (0.07f * softClipPade (1.7f * v[i]) + 0.93f * v[i]) * t1 + (1.0f - t1) * x[i];
-            }
-        }
-
-        // Vintage drive.
-        const auto [driveFrom, driveTo] = activeRange (w.character, length, 1.0e-6f);
-
-        for (int i = driveFrom; i < driveTo; ++i)
-            x[i] += (softClipPade (1.25f * x[i]) - x[i]) * 0.35f * w.character[i];
-
-        for (int i = 0; i < length; ++i)
-            x[i] *= detectorFeedGain;
     }
 }
 
@@ -525,253 +457,6 @@ void SignalPath::compress (BlockState& b, int length) noexcept
     core.process (chunk, b.numChannels, length, b.minimumGain);
 }
 
-void SignalPath::outputStage (BlockState& b, int channel, float* out, int length) noexcept
-{
-    auto& w = work;
-    auto& f = filters[(size_t) channel];
-    auto* s = w.wet;
-    auto* v = w.temp;
-    const auto* feed = w.feed[channel];
-    const auto* gain = w.gain[channel];
-
-    // Gain, then SMASH: a biased shaper that grows with the gain reduction.
-    for (int i = 0; i < length; ++i)
-        s[i] = feed[i] * gain[i];
-
-    if (const auto [from, to] = activeRange (w.smash, length, 1.0e-6f); from < to)
-    {
-        auto* makeUp = w.temp2;
-
-        if (b.smashMoving)
-            for (int i = from; i < to; ++i)
-                makeUp[i] = makeUpFor (w.smash[i]);
-        else
-            std::fill (makeUp + from, makeUp + to, b.smashMakeUp);
-
-        for (int i = from; i < to; ++i)
-        {
-            const auto x = s[i];
-            const auto S = clampTo ((1.0f - clampTo (gain[i], 0.0f, 1.0f)) * 1.25f, 0.0f, 1.0f);
-            const auto k = 1.0f + 4.25f * S;
-            const auto bias = 0.02f + 0.088f * S;
-            const auto y = smashShaper ((bias + x) * k) - smashShaper (bias * k);
-            const auto shaped = x + ((x + (y - x) * S) * makeUp[i] - x) * w.smash[i];
-            s[i] = S > 1.0e-6f ? shaped : x;  // no reduction, no SMASH
-        }
-    }
-
-    // Vintage harmonics: a soft clip's first and second order terms, low-passed.
-    if (const auto [from, to] = activeRange (w.character, length, 1.0e-6f); from < to)
-    {
-        for (int i = from; i < to; ++i)
-        {
-            const auto X = softClipPade (1.1f * s[i]);
-            v[i] = 0.5f * X * X + 0.7f * X;
-        }
-
-        processInPlace (f.vintageLowPass, v + from, to - from);
-
-        for (int i = from; i < to; ++i)
-            s[i] += v[i] * w.character[i];
-    }
-
-    // PUSH: presence-lifted saturation with a small even part. While its ramp
-    // moves the constants follow it sample by sample; settled, the loop has
-    // only constants and vectorises.
-    if (const auto [from, to] = activeRange (w.push, length, 1.0e-6f); from < to)
-    {
-        std::copy (s + from, s + to, v + from);
-        processInPlace (f.pushPresence, v + from, to - from);
-
-        const auto saturate = [] (float x, float V, float P, const PushConstants& pc)
-        {
-            const auto u = softClipPade (V * pc.drive);
-            const auto e = (softClipPade ((V + pc.bias) * pc.drive) - pc.offset) * pc.norm;
-            return x + ((u + (e - u) * 0.15f * P) * pc.makeUp - x) * P;
-        };
-
-        if (b.pushMoving)
-        {
-            PushConstants pc;
-
-            for (int i = from; i < to; ++i)
-            {
-                pc.update (w.push[i]);
-                s[i] = saturate (s[i], v[i], w.push[i], pc);
-            }
-        }
-        else
-        {
-            const auto pc = b.push;
-
-            for (int i = from; i < to; ++i)
-                s[i] = saturate (s[i], v[i], w.push[i], pc);
-        }
-    }
-
-    // GLOW: harmonic series, biased soft clip, then its tone shaping.
-    if (const auto [from, to] = activeRange (w.glow, length, 1.0e-6f); from < to)
-    {
-        if (b.glowMoving || b.characterMoving)
-        {
-            GlowConstants gc = b.glow;
-
-            for (int i = from; i < to; ++i)
-            {
-                if (b.glowMoving)
-                    gc.update (w.glow[i]);
-
-                auto x = harmonicSeries (s[i], gc.firstHarmonic * (1.0f + 0.2f * w.character[i]));
-
-                if (gc.mix > 1.0e-7f)
-                    x = normalisedSoftClip (x, gc.drive, gc.bias, gc.mix, glowFloor);
-
-                v[i] = harmonicSeries (x, gc.lastHarmonic);
-            }
-        }
-        else
-        {
-            // The same steps with every amount fixed for the chunk.
-            const auto& gc = b.glow;
-            const auto first = harmonicAmount (gc.firstHarmonic * (1.0f + 0.2f * w.character[0]));
-            const auto last = harmonicAmount (gc.lastHarmonic);
-            const auto clip = gc.mix > 1.0e-7f;
-
-            if (first > 0.0f && clip && last > 0.0f)
-            {
-                // One pass per step: each vectorises, the three in one loop do not.
-                for (int i = from; i < to; ++i)
-                    v[i] = addHarmonics (s[i], first);
-
-                for (int i = from; i < to; ++i)
-                    v[i] = normalisedSoftClip (v[i], gc.drive, gc.bias, gc.mix, glowFloor);
-
-                for (int i = from; i < to; ++i)
-                    v[i] = addHarmonics (v[i], last);
-            }
-            else
-            {
-                for (int i = from; i < to; ++i)
-                {
-                    auto x = first > 0.0f ? addHarmonics (s[i], first) : s[i];
-
-                    if (clip)
-                        x = normalisedSoftClip (x, gc.drive, gc.bias, gc.mix, glowFloor);
-
-                    v[i] = last > 0.0f ? addHarmonics (x, last) : x;
-                }
-            }
-        }
-
-        processInPlace (f.glowHighShelf9k, v + from, to - from);
-        processInPlace (f.glowLowShelf150, v + from, to - from);
-        processInPlace (f.glowPeak750, v + from, to - from);
-        auto* boost = w.temp2;
-
-        if (b.glowMoving)
-        {
-            GlowConstants gc;
-
-            for (int i = from; i < to; ++i)
-            {
-                gc.update (w.glow[i]);
-                v[i] = s[i] + (v[i] * gc.makeUp - s[i]) * clampTo (w.glow[i], 0.0f, 1.0f);
-            }
-        }
-        else
-        {
-            const auto makeUp = b.glow.makeUp;
-
-            for (int i = from; i < to; ++i)
-                v[i] = s[i] + (v[i] * makeUp - s[i]) * clampTo (w.glow[i], 0.0f, 1.0f);
-        }
-
-        std::copy (v + from, v + to, boost + from);
-        processInPlace (f.glowLowBoost60, boost + from, to - from);
-
-        for (int i = from; i < to; ++i)
-            s[i] = v[i] + (boost[i] - v[i]) * w.glow[i];
-    }
-
-    // Output transformer.
-    if (const auto [from, to] = activeRange (w.outputTransformer, length, 1.0e-6f); from < to)
-    {
-        std::copy (s + from, s + to, v + from);
-        processInPlace (f.outputPeak150, v + from, to - from);
-        processInPlace (f.outputPeak750, v + from, to - from);
-        processInPlace (f.outputHighShelf1500, v + from, to - from);
-
-        for (int i = from; i < to; ++i)
-        {
-            const auto t2 = w.outputTransformer[i];
-            s[i] = (v[i] + (softClipPade (1.4f * v[i]) - v[i]) * 0.3f) * t2 + (1.0f - t2) * s[i];
-        }
-    }
-
-    // Output gain and DC blocker.
-    for (int i = 0; i < length; ++i)
-        s[i] *= w.gainOut[i];
-
-    processInPlace (f.dcBlocker, s, length);
-
-    // Safety limiter: the gain falls at once and recovers with the release coefficient.
-    if (activeLimiterMode != 0)
-    {
-        auto lg = limiterGain[(size_t) channel];
-        const auto moving = limiterOn.isMoving();
-
-        for (int i = 0; i < length; ++i)
-        {
-            const auto a = std::abs (s[i]);
-            auto u = a > limiterCeiling ? limiterCeiling / std::max (a, 1.0e-20f) : 1.0f;
-            const auto rc = w.limiterRelease[i];
-
-            if (u >= lg)
-                u = (1.0f - rc) * u + rc * lg;
-
-            lg = u;
-            const auto l = clampTo (s[i] * u, -limiterClip, limiterClip);
-            const auto o = clampTo (w.limiterOn[i], 0.0f, 1.0f);
-
-            if (o >= 0.999999f)
-                s[i] = l;
-            else if (o > 1.0e-6f || moving)
-                s[i] += (l - s[i]) * o;
-        }
-
-        limiterGain[(size_t) channel] = lg;
-    }
-
-    // Character make-up, and the result.
-    if (b.characterMoving)
-        for (int i = 0; i < length; ++i)
-            s[i] *= makeUpFor (w.character[i]);
-    else if (b.characterMakeUp != 1.0f)
-        for (int i = 0; i < length; ++i)
-            s[i] *= b.characterMakeUp;
-
-    auto bad = 0;
-
-    for (int i = 0; i < length; ++i)
-    {
-        bad |= std::abs (s[i]) <= std::numeric_limits<float>::max() ? 0 : 1;  // 1 for inf and NaN
-        out[i] = s[i];
-    }
-
-    if (bad != 0)
-    {
-        // Only an overflow gets here (inputs are finite by now): silence the bad
-        // samples and clear the channel's filters so that the next samples start
-        // clean instead of carrying inf or NaN.
-        for (int i = 0; i < length; ++i)
-            if (! std::isfinite (out[i]))
-                out[i] = 0.0f;
-
-        f.forEach ([] (auto& filter) { filter.reset(); });
-        limiterGain[(size_t) channel] = 1.0f;
-    }
-}
-
 void SignalPath::processBypassed (int numSamples, float* gainReductionDb) noexcept
 {
     // The audio stays untouched; the ramps keep time so that leaving bypass
@@ -783,7 +468,7 @@ void SignalPath::processBypassed (int numSamples, float* gainReductionDb) noexce
                      &limiterRelease, &mix })
         r->skip (numSamples);
 
-    limiterGain = { 1.0f, 1.0f };
+    colouring.resetLimiter();
     core.resetDetectors();
     gainReductionDb[0] = gainReductionDb[1] = 0.0f;
 }

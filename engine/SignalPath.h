@@ -9,13 +9,16 @@
 // prepare() runs on a host thread and allocates; process() runs on the audio
 // thread: no allocation, no lock, nothing thrown.
 
+#include "engine/ColouringChain.h"
 #include "engine/CompressorCore.h"
 #include "engine/ParameterTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 
 namespace kestrel::dsp
@@ -65,6 +68,17 @@ public:
     // it from the same sequence, so renders repeat exactly.
     void setDriftSeed (juce::int64 seed);
 
+    // The ramp targets that take a power, kept with the parameter values they
+    // were computed from, so that an unchanged parameter costs a comparison.
+    struct PowerTargets
+    {
+        float inputGainDb = std::numeric_limits<float>::quiet_NaN(), inputGain = 1.0f;
+        float outputGainDb = std::numeric_limits<float>::quiet_NaN(), outputGain = 1.0f;
+        float oddSaturation = std::numeric_limits<float>::quiet_NaN(), glow = 0.0f;
+
+        void update (const BlockParameters&) noexcept;
+    };
+
 private:
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
@@ -85,48 +99,12 @@ private:
         bool isSettledAtZero() const noexcept;
     };
 
-    struct ChannelFilters
-    {
-        juce::dsp::IIR::Filter<float> inputLowShelf60, inputHighShelf10k;
-        juce::dsp::IIR::Filter<float> vintageLowPass;
-        juce::dsp::IIR::Filter<float> pushPresence;
-        juce::dsp::IIR::Filter<float> glowHighShelf9k, glowLowShelf150, glowPeak750, glowLowBoost60;
-        juce::dsp::IIR::Filter<float> outputPeak150, outputPeak750, outputHighShelf1500;
-        juce::dsp::IIR::Filter<float> dcBlocker;
-
-        template <typename Fn>
-        void forEach (Fn&& fn)
-        {
-            for (auto* f : { &inputLowShelf60, &inputHighShelf10k, &vintageLowPass, &pushPresence, &glowHighShelf9k,
-                             &glowLowShelf150, &glowPeak750, &glowLowBoost60, &outputPeak150, &outputPeak750,
-                             &outputHighShelf1500, &dcBlocker })
-                fn (*f);
-        }
-    };
-
-    // Constants of the PUSH and GLOW stages for one amount; recomputed per
-    // sample only while their ramp moves.
-    struct PushConstants
-    {
-        float makeUp = 1.0f, bias = 0.0f, drive = 1.0f, offset = 0.0f, norm = 1.0f;
-        void update (float amount) noexcept;
-    };
-
-    struct GlowConstants
-    {
-        float makeUp = 1.0f, firstHarmonic = 0.0f, lastHarmonic = 0.0f, drive = 0.85f, bias = 0.004f, mix = 0.01f;
-        void update (float amount) noexcept;
-    };
-
     // Everything one block keeps while its chunks run.
     struct BlockState
     {
         int numChannels = 2;
         bool linked = true, bypassed = false;
-        bool pushMoving = false, glowMoving = false, smashMoving = false, characterMoving = false;
-        PushConstants push;
-        GlowConstants glow;
-        float characterMakeUp = 1.0f, smashMakeUp = 1.0f;
+        ColouringChain::Controls controls;  // the arrays point into the work space
         float minimumGain[2] = { 1.0f, 1.0f };
         int countdown = 0;
     };
@@ -140,21 +118,27 @@ private:
         float inputTransformer[size], outputTransformer[size], character[size], highPassOn[size], lowPassOn[size],
               link[size], limiterOn[size], limiterRelease[size];
         float drift[2][size], feed[2][size], gain[2][size];
-        float wet[size], temp[size], temp2[size];
+
+        // The value each of the fourteen control arrays above (gainIn to
+        // limiterRelease, in order) holds throughout, or NaN when it varies.
+        float constant[14];
+
+        Work() { std::fill (std::begin (constant), std::end (constant), std::numeric_limits<float>::quiet_NaN()); }
     };
 
     void processBypassed (int numSamples, float* gainReductionDb) noexcept;
     void fillControls (BlockState&, int start, int length) noexcept;
-    void inputStage (const BlockState&, float* const* in, float* const* dryCopy, int length) noexcept;
+    void readInput (const BlockState&, float* const* in, float* const* dryCopy, int length) noexcept;
     void compress (BlockState&, int length) noexcept;
-    void outputStage (BlockState&, int channel, float* out, int length) noexcept;
     static float limiterReleaseCoefficient (int mode, double sampleRate) noexcept;
 
     double sampleRate = 0.0;
     juce::AudioBuffer<float> dry;
     CompressorCore core;
-    std::array<ChannelFilters, 2> filters;
+    ColouringChain colouring;
     Work work;
+
+    PowerTargets powerTargets;
 
     // Per-sample ramps.
     Ramp inputGain, outputGain, push, glow, smash, dcThreshold;
@@ -163,8 +147,7 @@ private:
     // Block-interpolated ramps.
     BlockRamp inputTransformer, outputTransformer, character, highPassOn, lowPassOn, link, limiterOn, limiterRelease, mix;
 
-    // Safety limiter.
-    std::array<float, 2> limiterGain { 1.0f, 1.0f };
+    // Safety limiter mode.
     int activeLimiterMode = 0;                 // 0 Off, 1 Safe, 2 Aggro; kept until the limiter has faded out
     int releaseCoefficientMode = -1;           // the mode and rate the release coefficient was made for; -1 none
     double releaseCoefficientRate = 0.0;

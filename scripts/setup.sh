@@ -13,8 +13,8 @@ packages=(
     juce-modules-source
     # codec libraries that Debian's JUCE leaves out of its sources
     libflac-dev libvorbis-dev libogg-dev
-    # tests and benchmark
-    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    # tests and benchmark; perf to find where the benchmark's time goes
+    googletest libgtest-dev libgmock-dev libbenchmark-dev linux-perf
     # interface tests (window tests under Xvfb talk to the X server through
     # libX11 first); the artwork is rendered from SVG and stored as RGBA PNG
     xvfb xauth libx11-dev librsvg2-bin pngcrush fontconfig

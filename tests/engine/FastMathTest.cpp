@@ -45,6 +45,7 @@ TEST (FastMath, StaysWithinAFewUnitsInTheLastPlace)
     const struct { const char* what; std::function<float (float)> f; std::function<double (double)> reference; double from, to; bool logarithmic; double bound; } cases[] = {
         { "exp", fastExp, [] (double x) { return std::exp (x); }, -20.0, 10.0, false, 5e-7 },
         { "pow 0.6", [] (float x) { return fastPow (x, 0.6f); }, [] (double x) { return std::pow (x, (double) 0.6f); }, 1e-9, 1.0, true, 2e-6 },
+        { "pow 0.6 by pieces", fastPowPointSix, [] (double x) { return std::pow (x, 0.6); }, 1e-37, 0.9999999, true, 3e-7 },
         { "pow 1.2", [] (float x) { return fastPow (x, 1.2f); }, [] (double x) { return std::pow (x, (double) 1.2f); }, 1e-5, 1.0, true, 2e-6 },
         { "pow 2.56", [] (float x) { return fastPow (x, 2.563636f); }, [] (double x) { return std::pow (x, (double) 2.563636f); }, 1e-3, 1.0, true, 2e-6 },
         { "tanh", fastTanh, [] (double x) { return std::tanh (x); }, 1e-6, 20.0, true, 5e-7 },
