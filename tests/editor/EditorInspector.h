@@ -50,6 +50,16 @@ public:
     juce::Component& grMeter() { return editor.grMeter; }
     juce::Component& peakMeter() { return editor.peakMeter; }
 
+    DevPanelControls& dev() { return editor.devPanelControls; }
+    InteractiveSlider& devKnob (size_t index) { return editor.devPanelControls.devKnobs[index]; }
+    juce::Label& devLabel (size_t index) { return editor.devPanelControls.devLabels[index]; }
+    juce::Label& devHeading() { return editor.devPanelControls.heading; }
+    BarButton& devPreviousPage() { return editor.devPanelControls.previousPageButton; }
+    BarButton& devNextPage() { return editor.devPanelControls.nextPageButton; }
+    BarButton& devShape() { return editor.devPanelControls.shapeButton; }
+    BarButton& devV3() { return editor.devPanelControls.v3Button; }
+    juce::KeyListener& keyListener() { return *editor.keyListener; }
+
     const juce::String& slotPresetPath (int slot) { return editor.slotPresetPaths[(size_t) slot]; }
     int openDialogCount() { return editor.openDialogCount; }
     juce::Image& classicBackground() { return editor.classicBackground; }
