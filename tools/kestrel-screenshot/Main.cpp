@@ -6,9 +6,11 @@
 // fades have run out.
 //
 // Usage (needs an X display; a bare Xvfb will do):
-//     xvfb-run -a -s "-screen 0 2560x1600x24" kestrel-screenshot [OUTPUT_FOLDER] [--quick]
+//     xvfb-run -a -s "-screen 0 2560x1600x24" kestrel-screenshot [OUTPUT_FOLDER] [--quick] [--dev-panel]
 // Writes OUTPUT_FOLDER/{classic,vintage}-{75,100,150,200}[-options|-help|-bypass].png
 // (default folder: screenshots). --quick takes only the 100 percent pictures.
+// --dev-panel, for developers, also shows the hidden developer panel, which no
+// user ever sees, at each size: -dev1, -dev2 and -dev3 for its three pages.
 // The interface size is chosen through the size setting that the editor reads,
 // in a temporary home folder: the user's own settings are never touched.
 
@@ -131,7 +133,7 @@ struct Shot
 {
     juce::String character;  // "classic" or "vintage"
     int percent;
-    juce::String panel;      // "", "options", "help" or "bypass"
+    juce::String panel;      // "", "options", "help", "bypass" or "dev1" to "dev3"
 
     juce::String fileName() const
     {
@@ -218,8 +220,39 @@ private:
             if (auto* hitbox = findChild<HelpPanelHitbox> (window))
                 hitbox->triggerClick();
         }
+        else if (shot.panel.startsWith ("dev"))
+        {
+            showDeveloperPanel (shot.panel.getTrailingIntValue() - 1);
+        }
 
         juce::Timer::callAfterDelay (settleMs, [this] { take(); });
+    }
+
+    // The panel that holds the "SHAPE" switch, made visible by hand (nothing in
+    // the editor shows it), then turned to the page by its ">" button.
+    void showDeveloperPanel (int page)
+    {
+        const auto isCaption = [] (const char* caption)
+        {
+            return [caption] (juce::Button& b) { return b.getButtonText() == caption; };
+        };
+
+        auto* panel = findChild<InfoPanel> (window, [&isCaption] (InfoPanel& p)
+                                            { return findChild<juce::Button> (p, isCaption ("SHAPE")) != nullptr; });
+
+        if (panel == nullptr)
+        {
+            std::cerr << "no developer panel\n";
+            ++failures;
+            return;
+        }
+
+        panel->setVisible (true);
+        panel->toFront (false);
+
+        if (auto* next = findChild<juce::Button> (*panel, isCaption (">")))
+            for (int i = 0; i < page; ++i)
+                next->triggerClick();
     }
 
     void take()
@@ -280,6 +313,7 @@ int main (int argc, char** argv)
 {
     juce::String folderName = "screenshots";
     bool quick = false;
+    bool developerPanel = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -287,6 +321,8 @@ int main (int argc, char** argv)
 
         if (argument == "--quick")
             quick = true;
+        else if (argument == "--dev-panel")
+            developerPanel = true;
         else
             folderName = argument;
     }
@@ -312,8 +348,14 @@ int main (int argc, char** argv)
         for (auto character : { "classic", "vintage" })
             for (auto percent : { 75, 100, 150, 200 })
                 if (! quick || percent == 100)
+                {
                     for (auto panel : { "", "options", "help", "bypass" })
                         shots.add ({ character, percent, panel });
+
+                    if (developerPanel)
+                        for (auto panel : { "dev1", "dev2", "dev3" })
+                            shots.add ({ character, percent, panel });
+                }
 
         KestrelAudioProcessor processor;
         AudioThread audio (processor);
