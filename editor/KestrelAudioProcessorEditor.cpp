@@ -653,17 +653,7 @@ KestrelAudioProcessorEditor::~KestrelAudioProcessorEditor()
     isClosing = true;
     stopTimer();
 
-    for (auto& host : dialogHosts)
-    {
-        if (auto* h = host.getComponent())
-        {
-            h->setLookAndFeel (nullptr);
-            removeChildComponent (h);
-            delete h;
-        }
-    }
-
-    dialogHosts.clear();
+    dialogHosts.deleteAll();
     topDialogHost = nullptr;
     openDialogCount = 0;
 

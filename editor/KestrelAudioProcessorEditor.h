@@ -8,6 +8,7 @@
 // Message thread only, except parameterChanged (any thread, lock-free).
 
 #include "editor/DevPanelControls.h"
+#include "editor/EditorCommand.h"
 #include "editor/EphemeralOverlay.h"
 #include "editor/HelpPanelHitbox.h"
 #include "editor/InfoPanel.h"
@@ -20,6 +21,7 @@
 #include "ui/BarButton.h"
 #include "ui/BrenVantaLookAndFeel.h"
 #include "ui/BrenmarkHitboxLNF.h"
+#include "ui/DialogParent.h"
 #include "ui/InteractiveSlider.h"
 #include "ui/JoinedUnderlay.h"
 #include "ui/LedMeters.h"
@@ -28,6 +30,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -46,7 +49,8 @@ class KestrelAudioProcessorEditor : public brenAaxAutomation::Editor,
                                     public juce::AsyncUpdater,
                                     public juce::ChangeListener,
                                     public juce::ComponentListener,
-                                    public juce::Timer
+                                    public juce::Timer,
+                                    public BrenDialog::DialogParent
 {
 public:
     explicit KestrelAudioProcessorEditor (KestrelAudioProcessor& processor);
@@ -72,6 +76,7 @@ public:
     void toggleHelpPanel();
     void setOptionsPanelVisible (bool visible);
     void closeDevPanel();
+    void flashButton (juce::Button& button, float peakAlpha);
     void updatePanelToggleText();
     void updateShortcutsButton();
     void updateChannelModeButton();
@@ -87,15 +92,34 @@ public:
     void repaintModeControls();
 
     // Dialogs and call-out boxes over the editor.
-    void dialogOpened (juce::Component* host);
-    void dialogClosed (juce::Component* host);
-    void closeCallout();
+    void dialogOpened (juce::Component* host) override;
+    void dialogClosed (juce::Component* host) override;
+    void closeCallout();  // any thread: posted to the message thread when called elsewhere
+
+    // Whether a key may act as a command now: not behind a dialog, not while a
+    // text field or a name label takes the typing, not with shortcuts off.
+    bool takesKeyCommands() const;
 
     // The preset list, menu and display.
     void rescanPresets();
+    juce::String defaultPresetPath();
+    void replaceMissingSlotPresets();
+    void togglePresetMenu();
     void closePresetMenu();
     void refreshPresetMenuHoverLock();
+    void stepPreset (int direction);
     void updatePresetDisplay();
+
+    // The A/B slots as the editor shows them.
+    void selectSlot (int slot);
+    void syncSlotDirty (int slot);
+    void applySlotToUi (int slot);
+    void showSlotToast (int slot);
+
+    // Opens a web page; the default browser unless replaced (tests).
+    std::function<void (const juce::URL&)> openWebPage = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
+    static juce::URL manualsPageUrl();
+    static juce::URL productPageUrl();
 
     //==============================================================================
     /** Shows the "Vintage" artwork over the "Classic" one at an animated opacity. */
@@ -142,7 +166,7 @@ private:
 
     int openDialogCount = 0;
     juce::Component::SafePointer<juce::Component> topDialogHost;
-    std::vector<juce::Component::SafePointer<juce::Component>> dialogHosts;  // oldest first
+    BrenDialog::DialogStack dialogHosts;  // oldest first
 
     PresetManager* presetManager = nullptr;
     std::vector<PresetListEntry> presetList;
@@ -268,6 +292,11 @@ private:
     juce::RangedAudioParameter* parameter (const juce::String& parameterID) const;
     float rawValue (const juce::String& parameterID, float fallback) const;
     void setLimiterModeLook (int index);
+
+    void refreshFromProcessorState();
+    void flipParameter (const juce::String& parameterID);
+    void cycleLimiterMode();
+    void toggleShortcuts();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrelAudioProcessorEditor)
 };

@@ -27,6 +27,12 @@
 //                           DeferredInlineEditors.h)
 //   LedMeters.h             the gain-reduction and peak LED meters
 //   ScHpfControl.h          the sidechain high-pass value box
+//   ShowEmbeddedDialog.h    dialogs inside the editor: showEmbeddedDialog, the
+//                           fading host, the DialogParent hooks
+//   ConfirmContent.h        the question and message dialog
+//   TextInputContent.h      the text-entry dialogs, the preset-name dialog
+//   ModalMessageLabel.h     the dialogs' scrolling message text
+//   TransparentCalloutLaf.h the menus' call-out look-and-feel
 
 #include "ui/AaxAutomationEditor.h"
 #include "ui/AnimationClock.h"
@@ -35,14 +41,19 @@
 #include "ui/BrenGlobalLNF.h"
 #include "ui/BrenVantaLookAndFeel.h"
 #include "ui/BrenmarkHitboxLNF.h"
+#include "ui/ConfirmContent.h"
 #include "ui/InteractiveSlider.h"
 #include "ui/JoinedUnderlay.h"
 #include "ui/LedMeters.h"
+#include "ui/ModalMessageLabel.h"
 #include "ui/Palette.h"
 #include "ui/PanelStyle.h"
 #include "ui/RescaleEditor.h"
 #include "ui/RescaleSurface.h"
 #include "ui/ScHpfControl.h"
 #include "ui/ShortcutPreference.h"
+#include "ui/ShowEmbeddedDialog.h"
 #include "ui/StackBlur.h"
+#include "ui/TextInputContent.h"
+#include "ui/TransparentCalloutLaf.h"
 #include "ui/UserSettingsFile.h"

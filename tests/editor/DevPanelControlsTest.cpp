@@ -161,33 +161,45 @@ TEST_F (DevPanelTest, StaysHiddenAfterEveryCommandAndLetterKey)
 {
     open();
     showInWindow();
+    processor.shortcutCell = processor.shortcutCell.load() | brenUiShortcuts::onBit;
     auto& panel = inspect->devPanel();
     ASSERT_FALSE (panel.isVisible());
-    ASSERT_EQ (inspect->plus().getButtonText(), "+");
 
-    // toggleInfoPanel, switchSlot, toggleBypass, copySlotToOther, toggleMode,
-    // openPresetMenu, nextPreset, previousPreset, and ids next to them.
-    for (int command : { 0xC3A0, 0xC3A1, 0xC3A2, 0xC3A3, 0xC3A4, 0xC3A5, 0xC3A6, 0xC3AA, 0xC3AB, 0xC3AC, 0xC3AD })
+    const EditorCommand commands[] { EditorCommand::toggleInfoPanel, EditorCommand::switchSlot,
+                                     EditorCommand::toggleBypass,    EditorCommand::copySlotToOther,
+                                     EditorCommand::toggleMode,      EditorCommand::openPresetMenu,
+                                     EditorCommand::nextPreset,      EditorCommand::previousPreset };
+
+    for (auto command : commands)
     {
-        editor->handleCommandMessage (command);
-        runMessages (20);
-        EXPECT_FALSE (panel.isVisible()) << std::hex << command;
+        for (auto id : { (int) command - 1, (int) command, (int) command + 1 })  // and the ids beside it
+        {
+            editor->handleCommandMessage (id);
+            runMessages (10);
+            EXPECT_FALSE (panel.isVisible()) << std::hex << id;
+        }
     }
 
+    int taken = 0;
     for (auto letter = 'A'; letter <= 'Z'; ++letter)
     {
         for (auto typed : { (juce::juce_wchar) letter, (juce::juce_wchar) juce::CharacterFunctions::toLowerCase (letter) })
         {
-            inspect->keyListener().keyPressed (juce::KeyPress ((int) letter, {}, typed), editor.get());
-            runMessages (20);
+            if (inspect->keyListener().keyPressed (juce::KeyPress ((int) letter, {}, typed), editor.get()))
+                ++taken;
+
+            runMessages (10);
             EXPECT_FALSE (panel.isVisible()) << (char) typed;
         }
     }
 
+    EXPECT_EQ (taken, 12) << "I, A, B, C, M and P in both cases reach their commands";
+
     for (auto arrow : { juce::KeyPress::leftKey, juce::KeyPress::rightKey })
     {
-        inspect->keyListener().keyPressed (juce::KeyPress (arrow, juce::ModifierKeys::shiftModifier, 0), editor.get());
-        runMessages (20);
+        EXPECT_TRUE (inspect->keyListener().keyPressed (juce::KeyPress (arrow, juce::ModifierKeys::shiftModifier, 0),
+                                                         editor.get()));
+        runMessages (10);
         EXPECT_FALSE (panel.isVisible());
     }
 }

@@ -319,7 +319,8 @@ TEST_F (EditorTest, OpensAsTheStateStands)
     EXPECT_EQ (inspect->mode().getButtonText(), "VINTAGE");
     EXPECT_FLOAT_EQ (inspect->backgroundLayer().getOpacity(), 1.0f);
     EXPECT_EQ (inspect->slotPresetPath (0), "Factory/Default");
-    EXPECT_EQ (inspect->presetDisplay().getButtonText(), "Default");
+    // "MOD" moved away from the loaded preset: the live slot is dirty and says so.
+    EXPECT_EQ (inspect->presetDisplay().getButtonText(), "Default *");
 }
 
 TEST_F (EditorTest, OpenedWhileBypassedDimsAtTheFirstTick)

@@ -1,0 +1,10 @@
+#include "ui/TransparentCalloutLaf.h"
+
+namespace BrenDialog
+{
+TransparentCalloutLaf& transparentCalloutLaf()
+{
+    static TransparentCalloutLaf instance;
+    return instance;
+}
+} // namespace BrenDialog
