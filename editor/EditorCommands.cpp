@@ -193,7 +193,9 @@ void KestrelAudioProcessorEditor::buttonClicked (juce::Button* button)
         openWebPage (productPageUrl());
     else if (button == &shortcutsButton)
         toggleShortcuts();
-    // Every other button (the bound switches, "BYP") acts through its attachment.
+    // Every other button acts on its own: the bound switches and "BYP" through
+    // their attachments, the developer panel's page buttons and switches through
+    // their onClick (DevPanelControls).
 }
 
 //==============================================================================

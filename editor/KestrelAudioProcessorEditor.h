@@ -7,6 +7,7 @@
 // artwork and keeps them in step with the processor through a 16 ms poller.
 // Message thread only, except parameterChanged (any thread, lock-free).
 
+#include "editor/DevPanelControls.h"
 #include "editor/EditorCommand.h"
 #include "editor/EphemeralOverlay.h"
 #include "editor/HelpPanelHitbox.h"
@@ -244,7 +245,9 @@ private:
     std::unique_ptr<BrenDialog::InfoKeyListener> keyListener;
     brenUiShortcuts::Subscription shortcutSubscription;
     std::atomic<bool> bypassOn { false }, modeVintage { false }, dualMonoOn { false };
-    int devPage = 0;
+    // The developer panel's knobs, labels, heading, page buttons and switches,
+    // all children of devPanel; it holds the page shown (devPage).
+    DevPanelControls devPanelControls { devPanel, processor, *this };
     std::atomic<bool> isClosing { false };
     brenRescale::JoinedUnderlay joinedUnderlay;
 

@@ -55,6 +55,14 @@ public:
     BarButton& shortcuts() { return editor.shortcutsButton; }
     EphemeralOverlay& clickFlash() { return editor.clickFlash; }
     juce::Label& ratioLabel() { return editor.ratioLabel; }
+    DevPanelControls& dev() { return editor.devPanelControls; }
+    InteractiveSlider& devKnob (size_t index) { return editor.devPanelControls.devKnobs[index]; }
+    juce::Label& devLabel (size_t index) { return editor.devPanelControls.devLabels[index]; }
+    juce::Label& devHeading() { return editor.devPanelControls.heading; }
+    BarButton& devPreviousPage() { return editor.devPanelControls.previousPageButton; }
+    BarButton& devNextPage() { return editor.devPanelControls.nextPageButton; }
+    BarButton& devShape() { return editor.devPanelControls.shapeButton; }
+    BarButton& devV3() { return editor.devPanelControls.v3Button; }
 
     const juce::String& slotPresetPath (int slot) { return editor.slotPresetPaths[(size_t) slot]; }
     bool slotDirtyCache (int slot) { return editor.slotDirtyCache[slot].load(); }

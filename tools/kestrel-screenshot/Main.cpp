@@ -8,9 +8,11 @@
 // character.
 //
 // Usage (needs an X display; a bare Xvfb will do):
-//     xvfb-run -a -s "-screen 0 2560x1600x24" kestrel-screenshot [OUTPUT_FOLDER] [--quick]
+//     xvfb-run -a -s "-screen 0 2560x1600x24" kestrel-screenshot [OUTPUT_FOLDER] [--quick] [--dev-panel]
 // Writes OUTPUT_FOLDER/{classic,vintage}-{75,100,150,200}[-options|-help|-bypass|-dialog|-crossfade].png
 // (default folder: screenshots). --quick takes only the 100 percent pictures.
+// --dev-panel, for developers, also shows the hidden developer panel, which no
+// user ever sees, at each size: -dev1, -dev2 and -dev3 for its three pages.
 // The interface size is chosen through the size setting that the editor reads,
 // in a temporary home folder: the user's own settings are never touched.
 
@@ -136,7 +138,7 @@ struct Shot
 {
     juce::String character;  // "classic" or "vintage"
     int percent;
-    juce::String panel;      // "", "options", "help", "bypass", "dialog" or "crossfade"
+    juce::String panel;      // "", "options", "help", "bypass", "dialog", "crossfade" or "dev1" to "dev3"
 
     juce::String fileName() const
     {
@@ -238,8 +240,39 @@ private:
             juce::Timer::callAfterDelay (halfFadeMs, [this] { take(); });
             return;
         }
+        else if (shot.panel.startsWith ("dev"))
+        {
+            showDeveloperPanel (shot.panel.getTrailingIntValue() - 1);
+        }
 
         juce::Timer::callAfterDelay (settleMs, [this] { take(); });
+    }
+
+    // The panel that holds the "SHAPE" switch, made visible by hand (nothing in
+    // the editor shows it), then turned to the page by its ">" button.
+    void showDeveloperPanel (int page)
+    {
+        const auto isCaption = [] (const char* caption)
+        {
+            return [caption] (juce::Button& b) { return b.getButtonText() == caption; };
+        };
+
+        auto* panel = findChild<InfoPanel> (window, [&isCaption] (InfoPanel& p)
+                                            { return findChild<juce::Button> (p, isCaption ("SHAPE")) != nullptr; });
+
+        if (panel == nullptr)
+        {
+            std::cerr << "no developer panel\n";
+            ++failures;
+            return;
+        }
+
+        panel->setVisible (true);
+        panel->toFront (false);
+
+        if (auto* next = findChild<juce::Button> (*panel, isCaption (">")))
+            for (int i = 0; i < page; ++i)
+                next->triggerClick();
     }
 
     void take()
@@ -300,6 +333,7 @@ int main (int argc, char** argv)
 {
     juce::String folderName = "screenshots";
     bool quick = false;
+    bool developerPanel = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -307,6 +341,8 @@ int main (int argc, char** argv)
 
         if (argument == "--quick")
             quick = true;
+        else if (argument == "--dev-panel")
+            developerPanel = true;
         else
             folderName = argument;
     }
@@ -332,8 +368,14 @@ int main (int argc, char** argv)
         for (auto character : { "classic", "vintage" })
             for (auto percent : { 75, 100, 150, 200 })
                 if (! quick || percent == 100)
+                {
                     for (auto panel : { "", "options", "help", "bypass", "dialog", "crossfade" })
                         shots.add ({ character, percent, panel });
+
+                    if (developerPanel)
+                        for (auto panel : { "dev1", "dev2", "dev3" })
+                            shots.add ({ character, percent, panel });
+                }
 
         KestrelAudioProcessor processor;
         AudioThread audio (processor);
