@@ -144,7 +144,9 @@ TEST_F (EditorEvents, ARestoreWithTheEditorOpenRefreshesEverythingItShows)
         EXPECT_EQ (inspect->shortcuts().getToggleState(), row.shortcutsOn);
 
         if (row.panelOpen)
+        {
             EXPECT_FLOAT_EQ (inspect->infoPanel().getAlpha(), 1.0f);
+        }
 
         // The editor's cache agrees with the processor, so the next edit's check
         // changes the mark only when the flag really changes.
@@ -224,7 +226,9 @@ TEST_F (EditorEvents, ReversingTheCharacterMidwayRunsBackFromWhereItIs)
         EXPECT_GE (amount, from * (1.0f - smoothstep (latest)) - 1.0e-4f);
 
         if (latest < 1.0f)
+        {
             EXPECT_GT (amount, 0.0f);
+        }
 
         if (! inspect->crossFadeRunning())
         {
