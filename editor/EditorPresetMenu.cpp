@@ -124,13 +124,19 @@ void KestrelAudioProcessorEditor::togglePresetMenu()
         return;
 
     const auto now = juce::Time::getMillisecondCounter();
+    auto* box = presetMenuCallout.getComponent();
 
-    if (presetMenuCallout != nullptr)
+    if (box != nullptr && box->isVisible())
     {
         closePresetMenu();
         presetMenuReopenAt = now + reopenGuardMs;
         return;
     }
+
+    // A box that the framework has hidden is a closed menu on its way out; its
+    // hiding started the guard (componentVisibilityChanged).
+    if (box != nullptr)
+        closePresetMenu();
 
     // A second press within the guard after the menu closed does not reopen it.
     if ((juce::int32) (now - presetMenuReopenAt) >= 0)
