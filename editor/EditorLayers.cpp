@@ -238,7 +238,7 @@ void KestrelAudioProcessorEditor::componentVisibilityChanged (juce::Component& c
     // before that click arrives: a click on the preset display must not then
     // open the menu again.
     if (&component == presetMenuCallout.getComponent() && ! component.isVisible())
-        presetMenuReopenAt = juce::Time::getMillisecondCounter() + 220;
+        presetMenuReopenAt = juce::Time::getMillisecondCounter() + presetMenuReopenGuardMs;
 
     juce::Timer::callAfterDelay (1, [editor = juce::Component::SafePointer<KestrelAudioProcessorEditor> (this)]
                                  {

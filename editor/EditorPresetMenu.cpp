@@ -11,7 +11,6 @@ namespace
 {
 constexpr int menuGapBelowTopBar = 6;  // pixels between the preset display and the menu
 constexpr int menuFadeInMs = 250;
-constexpr juce::uint32 reopenGuardMs = 220;
 constexpr int anchorRecheckEarlyMs = 1;
 constexpr int anchorRecheckLateMs = 16;
 
@@ -129,7 +128,7 @@ void KestrelAudioProcessorEditor::togglePresetMenu()
     if (box != nullptr && box->isVisible())
     {
         closePresetMenu();
-        presetMenuReopenAt = now + reopenGuardMs;
+        presetMenuReopenAt = now + presetMenuReopenGuardMs;
         return;
     }
 

@@ -186,6 +186,7 @@ private:
     std::atomic<bool> presetLoading { false };
     juce::Component::SafePointer<juce::Component> presetMenuCallout, stateMenuCallout;
     juce::uint32 presetMenuReopenAt = 0;  // juce::Time::getMillisecondCounter(): no reopening before it
+    static constexpr juce::uint32 presetMenuReopenGuardMs = 220;  // after the menu closed
 
     juce::Image classicBackground, vintageBackground;
     ModBackgroundLayer modBackgroundLayer;
