@@ -8,6 +8,22 @@ namespace
 namespace ids = kestrel::ids;
 using namespace kestrel::test;
 
+// What the processor tells its host of a change of its own (not of a parameter).
+class HostDisplayListener : public juce::AudioProcessorListener
+{
+public:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        ++calls;
+        last = details;
+    }
+
+    int calls = 0;
+    ChangeDetails last;
+};
+
 class EditorPresets : public EditorPresetTest
 {
 public:
@@ -50,7 +66,15 @@ TEST_F (EditorPresets, ALoadGoesIntoTheLiveSlotAndLeavesBypassAndTheOtherSlot)
         const auto slotABefore = slotBlob (0);
         const auto slotAPath = processor.getSlotPresetPath (0);
 
+        HostDisplayListener host;
+        processor.addListener (&host);
         editor->loadPreset ("User/Loud");
+        processor.removeListener (&host);
+
+        // The host hears that the program changed (names and values may all have).
+        EXPECT_EQ (host.calls, 1);
+        EXPECT_TRUE (host.last.programChanged);
+        EXPECT_TRUE (host.last.parameterInfoChanged);
 
         EXPECT_EQ (rawValue (ids::bypass) > 0.5f, bypassed);
         EXPECT_NEAR (rawValue (ids::inputGain), 6.0f, 1.0e-3f);
@@ -100,7 +124,11 @@ TEST_F (EditorPresets, APresetThatCannotBeReadChangesNothingAndSaysSo)
         const auto values = testing_support::allPlainValues (processor.parameters);
         const auto baseline = processor.getSlotBaseline (0);
 
+        HostDisplayListener host;
+        processor.addListener (&host);
         editor->loadPreset (reference);
+        processor.removeListener (&host);
+        EXPECT_EQ (host.calls, 0);
         runMessages (50);
 
         auto* message = question();
