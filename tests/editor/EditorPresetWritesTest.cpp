@@ -3,6 +3,8 @@
 
 #include "EditorPresetTestSupport.h"
 
+#include <thread>
+
 namespace
 {
 namespace ids = kestrel::ids;
@@ -251,3 +253,40 @@ TEST_F (EditorPresetWrites, CancellingKeepsThePresetAndAFileAlreadyGoneCountsAsD
     EXPECT_EQ (shownPreset(), " Default ");
 }
 } // namespace
+
+// The host closes the editor in the middle of a flow: nothing that was on its
+// way may reach the editor afterwards, and the menu's box goes too (run it
+// under AddressSanitizer to see a use after free).
+TEST_F (EditorPresetWrites, ClosingTheEditorMidFlowLeavesNothingBehind)
+{
+    writePreset ("User/Mine");
+
+    const std::pair<const char*, std::function<void (KestrelAudioProcessorEditor&)>> cases[] {
+        { "menu fading in", [] (auto& e) { e.togglePresetMenu(); } },
+        { "name dialog posted", [] (auto& e) { e.savePresetFromMenu(); } },
+        { "delete question posted", [] (auto& e) { e.requestDeletePreset(); } },
+        { "delete question open", [] (auto& e) { e.requestDeletePreset(); runMessages (100); } },
+        { "menu closed from another thread", [] (auto& e)
+          {
+              e.togglePresetMenu();
+              std::thread ([&e] { e.closePresetMenu(); }).join();
+          } },
+    };
+
+    for (const auto& [what, start] : cases)
+    {
+        SCOPED_TRACE (what);
+        openInWindow();
+        editor->loadPreset ("User/Mine");
+        start (*editor);
+        juce::Component::SafePointer<juce::Component> box (inspect->presetMenu());
+
+        inspect.reset();
+        editor.reset();
+        runMessages (100);
+
+        EXPECT_EQ (box.getComponent(), nullptr);
+        EXPECT_TRUE (userFile ("Mine").existsAsFile());
+        EXPECT_EQ (processor.getSlotPresetPath (0), "User/Mine");
+    }
+}
