@@ -2,14 +2,15 @@
 // processor's createEditor, in a window of its own, with audio running on
 // another thread) and saves what it shows as PNG pictures: at 75, 100, 150 and
 // 200 percent, in both characters, plain, with the options panel open, with the
-// help panel open, opened while bypassed, and bypassed with a question dialog
-// over it. Each of these is taken after the fades have run out; one more per
-// character and size is taken halfway through the cross-fade to the other
-// character.
+// help panel open, opened while bypassed, bypassed with a question dialog over
+// it, and with the A/B state menu of "A" open. Each of these is taken after the
+// fades have run out; one more per character and size is taken halfway through
+// the cross-fade to the other character, and one at the peak of the white
+// pulse over "B" after a state arrived there.
 //
 // Usage (needs an X display; a bare Xvfb will do):
 //     xvfb-run -a -s "-screen 0 2560x1600x24" kestrel-screenshot [OUTPUT_FOLDER] [--quick] [--dev-panel]
-// Writes OUTPUT_FOLDER/{classic,vintage}-{75,100,150,200}[-options|-help|-bypass|-dialog|-crossfade].png
+// Writes OUTPUT_FOLDER/{classic,vintage}-{75,100,150,200}[-options|-help|-bypass|-dialog|-statemenu|-crossfade|-toast].png
 // (default folder: screenshots). --quick takes only the 100 percent pictures.
 // --dev-panel, for developers, also shows the hidden developer panel, which no
 // user ever sees, at each size: -dev1, -dev2 and -dev3 for its three pages.
@@ -35,6 +36,7 @@ namespace
 {
 constexpr int settleMs = 700;  // fades last 250 ms; the meters need a few blocks to light
 constexpr int halfFadeMs = 125;
+constexpr int toastPeakMs = 60;
 
 // A steady drum-like signal: decaying noise bursts four times a second, loud
 // enough to make the compressor work at the default settings.
@@ -138,7 +140,8 @@ struct Shot
 {
     juce::String character;  // "classic" or "vintage"
     int percent;
-    juce::String panel;      // "", "options", "help", "bypass", "dialog", "crossfade" or "dev1" to "dev3"
+    juce::String panel;      // "", "options", "help", "bypass", "dialog", "statemenu", "crossfade", "toast"
+                             // or "dev1" to "dev3"
 
     juce::String fileName() const
     {
@@ -239,6 +242,28 @@ private:
             setParameter (processor, kestrel::ids::character, shot.character == "vintage" ? 0.0f : 1.0f);
             juce::Timer::callAfterDelay (halfFadeMs, [this] { take(); });
             return;
+        }
+        else if (shot.panel == "statemenu" || shot.panel == "toast")
+        {
+            auto* editor = findChild<KestrelAudioProcessorEditor> (window);
+            const auto slot = shot.panel == "statemenu" ? 0 : 1;
+            auto* button = findChild<BarButton> (window, [slot] (BarButton& b) { return b.getButtonText() == (slot == 0 ? "A" : "B"); });
+
+            if (editor == nullptr || button == nullptr)
+            {
+                std::cerr << "no A/B button\n";
+                ++failures;
+            }
+            else if (shot.panel == "statemenu")
+            {
+                editor->showStateMenu (slot, *button);
+            }
+            else
+            {
+                editor->showSlotToast (slot);
+                juce::Timer::callAfterDelay (toastPeakMs, [this] { take(); });
+                return;
+            }
         }
         else if (shot.panel.startsWith ("dev"))
         {
@@ -369,7 +394,7 @@ int main (int argc, char** argv)
             for (auto percent : { 75, 100, 150, 200 })
                 if (! quick || percent == 100)
                 {
-                    for (auto panel : { "", "options", "help", "bypass", "dialog", "crossfade" })
+                    for (auto panel : { "", "options", "help", "bypass", "dialog", "statemenu", "crossfade", "toast" })
                         shots.add ({ character, percent, panel });
 
                     if (developerPanel)
