@@ -34,8 +34,6 @@ public:
     void resized() override;
 
 private:
-    friend class BrenStateMenuInspector;  // the tests look inside
-
     // The rows fill the menu, so together they are its rounded panel; the menu
     // itself paints only behind the joins between them.
     BarButton copyRow, copyStateRow, pasteStateRow, resetRow;
