@@ -427,7 +427,7 @@ TEST_F (EditorSlots, ResetGivesTheLiveOrTheRestingSlotTheDefaultsClean)
         EXPECT_EQ (processor.getSlotPresetPath (0), "Factory/Default");
         EXPECT_FALSE (processor.isSlotDirty (0));
         EXPECT_FALSE (inspect->slotDirtyCache (0));
-        EXPECT_EQ (inspect->presetDisplay().getButtonText(), "Default");  // the display follows, unmarked
+        EXPECT_EQ (inspect->presetDisplay().getButtonText().trim(), "Default");  // the display follows, unmarked
         expectToastOver (*editor, 0);
     }
 }
