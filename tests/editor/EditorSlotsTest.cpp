@@ -229,6 +229,24 @@ TEST_F (EditorSlots, ARightClickOpensTheSlotsMenuUnderItsButtonAndNeverSwitches)
     }
 }
 
+// A right click on "A" while the preset menu is open: the preset menu goes,
+// the state menu opens in its place.
+TEST_F (EditorSlots, TheStateMenuTakesThePlaceOfAnOpenPresetMenu)
+{
+    click (inspect->presetDisplay());
+    runMessages (300);
+    const juce::Component::SafePointer<juce::Component> presetMenu (inspect->presetMenu());
+    ASSERT_NE (presetMenu, nullptr);
+
+    ASSERT_NE (openMenu (inspect->slotA()), nullptr);
+    EXPECT_EQ (inspect->presetMenu(), nullptr);
+    EXPECT_TRUE (menuBox (*editor)->isVisible());
+
+    runMessages (300);
+    EXPECT_EQ (presetMenu.getComponent(), nullptr);
+    EXPECT_NE (menuBox (*editor), nullptr);
+}
+
 TEST_F (EditorSlots, PasteStateIsOfferedOnlyForAStateThisPluginMade)
 {
     juce::MemoryBlock good;
