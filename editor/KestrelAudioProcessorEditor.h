@@ -120,11 +120,16 @@ public:
     void confirmDeletePreset (const juce::String& displayName, const juce::String& path);
     void deletePresetConfirmed (int result, const juce::String& path);
 
-    // The A/B slots as the editor shows them.
+    // The A/B slots as the editor shows them, and the state menu behind a right
+    // click on "A" or "B". Slot 0 is A, 1 is B; false means nothing changed.
     void selectSlot (int slot);
     void syncSlotDirty (int slot);
     void applySlotToUi (int slot);
     void showSlotToast (int slot);
+    void showStateMenu (int slot, BarButton& button);
+    bool copySlotState (int slot);
+    bool pasteSlotState (int slot);
+    bool resetSlotFromUi (int slot);
 
     // Opens a web page; the default browser unless replaced (tests).
     std::function<void (const juce::URL&)> openWebPage = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };

@@ -105,6 +105,8 @@ public:
 
     // The A/B state menu's box, as the state menu leaves it when it opens one.
     void setStateMenu (juce::Component* box) { editor.stateMenuCallout = box; }
+    juce::Component* stateMenu() { return editor.stateMenuCallout.getComponent(); }
+    EphemeralOverlay& slotToast() { return editor.slotToast; }
 
     /** The editor's key listener, as the window system's key dispatch reaches it. */
     juce::KeyListener& keyListener() { return *editor.keyListener; }

@@ -5,13 +5,15 @@
 // help panel open, opened while bypassed, bypassed with a question dialog over
 // it, with the preset menu open (the mouse over a row; once on the default
 // preset, once on a user preset, where it opens scrolled down to the USER
-// folder and its two action rows) and with the "Save Preset" dialog open.
-// Each of these is taken after the fades have run out; one more per character
-// and size is taken halfway through the cross-fade to the other character.
+// folder and its two action rows), with the "Save Preset" dialog open and with
+// the A/B state menu of "A" open. Each of these is taken after the fades have
+// run out; one more per character and size is taken halfway through the
+// cross-fade to the other character, and one at the peak of the white pulse
+// over "B" after a state arrived there.
 //
 // Usage (needs an X display; a bare Xvfb will do):
 //     xvfb-run -a -s "-screen 0 2560x1600x24" kestrel-screenshot [OUTPUT_FOLDER] [--quick] [--dev-panel]
-// Writes OUTPUT_FOLDER/{classic,vintage}-{75,100,150,200}[-options|-help|-bypass|-dialog|-menu|-menu-user|-save|-crossfade].png
+// Writes OUTPUT_FOLDER/{classic,vintage}-{75,100,150,200}[-options|-help|-bypass|-dialog|-menu|-menu-user|-save|-statemenu|-crossfade|-toast].png
 // (default folder: screenshots). --quick takes only the 100 percent pictures.
 // --dev-panel, for developers, also shows the hidden developer panel, which no
 // user ever sees, at each size: -dev1, -dev2 and -dev3 for its three pages.
@@ -37,6 +39,7 @@ namespace
 {
 constexpr int settleMs = 700;  // fades last 250 ms; the meters need a few blocks to light
 constexpr int halfFadeMs = 125;
+constexpr int toastPeakMs = 60;
 constexpr const char* userPresetReference = "User/Mix Bus Glue";
 
 // A steady drum-like signal: decaying noise bursts four times a second, loud
@@ -142,7 +145,7 @@ struct Shot
     juce::String character;  // "classic" or "vintage"
     int percent;
     juce::String panel;      // "", "options", "help", "bypass", "dialog", "menu", "menu-user", "save",
-                             // "crossfade" or "dev1" to "dev3"
+                             // "statemenu", "crossfade", "toast" or "dev1" to "dev3"
 
     juce::String fileName() const
     {
@@ -271,6 +274,28 @@ private:
             setParameter (processor, kestrel::ids::character, shot.character == "vintage" ? 0.0f : 1.0f);
             juce::Timer::callAfterDelay (halfFadeMs, [this] { take(); });
             return;
+        }
+        else if (shot.panel == "statemenu" || shot.panel == "toast")
+        {
+            auto* editor = findChild<KestrelAudioProcessorEditor> (window);
+            const auto slot = shot.panel == "statemenu" ? 0 : 1;
+            auto* button = findChild<BarButton> (window, [slot] (BarButton& b) { return b.getButtonText() == (slot == 0 ? "A" : "B"); });
+
+            if (editor == nullptr || button == nullptr)
+            {
+                std::cerr << "no A/B button\n";
+                ++failures;
+            }
+            else if (shot.panel == "statemenu")
+            {
+                editor->showStateMenu (slot, *button);
+            }
+            else
+            {
+                editor->showSlotToast (slot);
+                juce::Timer::callAfterDelay (toastPeakMs, [this] { take(); });
+                return;
+            }
         }
         else if (shot.panel.startsWith ("dev"))
         {
@@ -426,7 +451,8 @@ int main (int argc, char** argv)
             for (auto percent : { 75, 100, 150, 200 })
                 if (! quick || percent == 100)
                 {
-                    for (auto panel : { "", "options", "help", "bypass", "dialog", "menu", "menu-user", "save", "crossfade" })
+                    for (auto panel : { "", "options", "help", "bypass", "dialog", "menu", "menu-user", "save",
+                                        "statemenu", "crossfade", "toast" })
                         shots.add ({ character, percent, panel });
 
                     if (developerPanel)
