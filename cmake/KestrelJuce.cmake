@@ -33,9 +33,11 @@ target_link_libraries(kestrel_juce_settings INTERFACE
     juce::juce_recommended_config_flags
     juce::juce_recommended_warning_flags)
 
+# Sanitizer builds keep line tables only (-g1): enough for the reports' stack
+# traces, and far cheaper to compile than full debug information.
 if(KESTREL_SANITIZER)
     target_compile_options(kestrel_juce_settings INTERFACE
-        -fsanitize=${KESTREL_SANITIZER} -fno-omit-frame-pointer -g -O1)
+        -fsanitize=${KESTREL_SANITIZER} -fno-omit-frame-pointer -g1 -O1)
     target_link_options(kestrel_juce_settings INTERFACE -fsanitize=${KESTREL_SANITIZER})
 endif()
 

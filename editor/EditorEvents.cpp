@@ -1,6 +1,7 @@
 // How the editor follows its state: parameter changes from any thread through
-// lock-free flags and the 16 ms poller, the panels and their stacking order, and
-// the change between the two compressor characters.
+// lock-free flags and the 16 ms poller, the processor's change messages, the
+// captions that mirror a state, and the change between the two compressor
+// characters.
 
 #include "editor/KestrelAudioProcessorEditor.h"
 
@@ -12,7 +13,6 @@ namespace
 {
 const juce::Colour classicLabelColour { 0xFF21833C };
 const juce::Colour vintageLabelColour { 0xFFF2F0E9 };
-constexpr int panelFadeMs = 250;
 constexpr float dimmingAlpha = 0.8f;
 } // namespace
 
@@ -139,192 +139,40 @@ void KestrelAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaste
     if (devPanel.isVisible())
         closeDevPanel();
 
+    refreshFromProcessorState();
     updatePanelToggleText();
     restackLayers();
 }
 
-//==============================================================================
-void KestrelAudioProcessorEditor::handleCommandMessage (int)
+// A change message also follows a host-state restore, which replaces the slots'
+// references, the live slot, the dirty flags, the options-panel flag and the
+// shortcut cell behind the editor's back: every copy the editor keeps is read
+// again, not only the ones a parameter change would refresh.
+void KestrelAudioProcessorEditor::refreshFromProcessorState()
 {
-}
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        slotPresetPaths[(size_t) slot] = processor.getSlotPresetPath (slot);
 
-void KestrelAudioProcessorEditor::buttonClicked (juce::Button* button)
-{
-    if (isClosing.load())
-        return;
+        if (slotPresetPaths[(size_t) slot].trim().isEmpty())
+            slotPresetPaths[(size_t) slot] = defaultPresetReference;
 
-    if (button == &panelToggleButton)
-        setOptionsPanelVisible (panelToggleButton.getToggleState());
-}
+        slotDirtyCache[slot] = processor.isSlotDirty (slot);
+    }
 
-bool BrenDialog::InfoKeyListener::keyPressed (const juce::KeyPress&, juce::Component*)
-{
-    return false;
-}
+    replaceMissingSlotPresets();
 
-void KestrelAudioProcessorEditor::componentVisibilityChanged (juce::Component&)
-{
-}
+    slotAButton.setActive (processor.isStateA());
+    slotBButton.setActive (! processor.isStateA());
 
-void KestrelAudioProcessorEditor::componentBeingDeleted (juce::Component& component)
-{
-    if (isClosing.load())
-        return;
+    if (processor.optionsPanelOpen.load() != infoPanel.isVisible())
+        setOptionsPanelVisible (processor.optionsPanelOpen.load());
 
-    if (presetMenuCallout.getComponent() == &component)
-        presetMenuCallout = nullptr;
-
-    if (stateMenuCallout.getComponent() == &component)
-        stateMenuCallout = nullptr;
-
-    refreshPresetMenuHoverLock();
-}
-
-void KestrelAudioProcessorEditor::dialogOpened (juce::Component* host)
-{
-    topDialogHost = host;
-    dialogHosts.emplace_back (host);
-    openDialogCount = (int) dialogHosts.size();
-    host->setBounds (getLocalBounds());
-    host->toFront (true);
-    restackLayers();
-}
-
-void KestrelAudioProcessorEditor::dialogClosed (juce::Component* host)
-{
-    dialogHosts.erase (std::remove_if (dialogHosts.begin(), dialogHosts.end(),
-                                       [host] (const auto& entry)
-                                       { return entry == nullptr || entry.getComponent() == host; }),
-                       dialogHosts.end());
-    topDialogHost = dialogHosts.empty() ? nullptr : dialogHosts.back();
-    openDialogCount = (int) dialogHosts.size();
-    restackLayers();
-}
-
-void KestrelAudioProcessorEditor::closeCallout()
-{
-    stateMenuCallout = nullptr;
+    updateShortcutsButton();
+    updatePresetDisplay();
 }
 
 //==============================================================================
-void KestrelAudioProcessorEditor::rescanPresets()
-{
-}
-
-void KestrelAudioProcessorEditor::closePresetMenu()
-{
-}
-
-void KestrelAudioProcessorEditor::refreshPresetMenuHoverLock()
-{
-}
-
-void KestrelAudioProcessorEditor::updatePresetDisplay()
-{
-    const auto& path = slotPresetPaths[(size_t) activeSlot()];
-    presetDisplay.setButtonText (path.fromLastOccurrenceOf ("/", false, false));
-    presetDisplay.repaint();
-}
-
-//==============================================================================
-int KestrelAudioProcessorEditor::activeSlot() const noexcept
-{
-    return processor.isStateA() ? 0 : 1;
-}
-
-void KestrelAudioProcessorEditor::restackLayers()
-{
-    if (openDialogCount > 0)
-    {
-        // At alpha 0 hide() stops the fade and hides at once.
-        bypassDimOverlay.setAlpha (0.0f);
-        bypassDimOverlay.hide();
-    }
-
-    modBackgroundLayer.toBack();
-
-    for (auto* c : std::initializer_list<juce::Component*> {
-             &grMeter, &peakMeter, &bypassDimOverlay, &helpPanel, &infoPanel, &devPanel, &prevPresetButton,
-             &nextPresetButton, &presetDisplay, &slotAButton, &slotBButton, &panelToggleButton, &bypassButton,
-             &presetLoadFlash, &clickFlash, &slotToast })
-        c->toFront (false);
-
-    for (auto* box : { presetMenuCallout.getComponent(), stateMenuCallout.getComponent() })
-    {
-        auto* callout = dynamic_cast<juce::CallOutBox*> (box);
-
-        if (callout == nullptr || ! callout->isVisible())
-            continue;
-
-        const auto onDesktop = callout->getParentComponent() == nullptr;
-        const auto minimised = onDesktop && callout->getPeer() != nullptr && callout->getPeer()->isMinimised();
-
-        if ((! onDesktop && callout->getParentComponent()->isShowing()) || (onDesktop && ! minimised))
-            callout->toFront (false);
-    }
-
-    if (openDialogCount >= 1)
-        if (auto* top = topDialogHost.getComponent())
-            top->toFront (true);
-}
-
-void KestrelAudioProcessorEditor::toggleHelpPanel()
-{
-    if (! helpPanel.isVisible())
-    {
-        // fadeIn leaves a panel alone that is already visible at full alpha.
-        helpPanel.toFront (false);
-        helpPanel.setAlpha (0.0f);
-        helpPanel.setVisible (true);
-        animator.fadeIn (&helpPanel, panelFadeMs);
-    }
-    else
-    {
-        if (helpPanel.isShowing())
-            animator.animateComponent (&helpPanel, helpPanel.getBounds(), 0.0f, panelFadeMs, true, 1.0, 1.0);
-
-        helpPanel.setVisible (false);
-    }
-
-    restackLayers();
-
-    if (openDialogCount > 0)
-        if (auto* top = topDialogHost.getComponent())
-            top->toFront (true);
-}
-
-void KestrelAudioProcessorEditor::setOptionsPanelVisible (bool visible)
-{
-    closeDevPanel();
-    auto& desktopAnimator = juce::Desktop::getInstance().getAnimator();
-
-    if (visible)
-    {
-        infoPanel.toFront (false);
-        infoPanel.setAlpha (0.0f);
-        infoPanel.setVisible (true);
-        desktopAnimator.fadeIn (&infoPanel, panelFadeMs);
-    }
-    else
-    {
-        if (infoPanel.isShowing())
-            desktopAnimator.animateComponent (&infoPanel, infoPanel.getBounds(), 0.0f, panelFadeMs, true, 1.0, 1.0);
-
-        infoPanel.setVisible (false);
-    }
-
-    processor.optionsPanelOpen = visible;
-    updatePanelToggleText();
-    restackLayers();
-}
-
-void KestrelAudioProcessorEditor::closeDevPanel()
-{
-    juce::Desktop::getInstance().getAnimator().cancelAnimation (&devPanel, false);
-    devPanel.setVisible (false);
-    devPanel.setAlpha (1.0f);
-}
-
 void KestrelAudioProcessorEditor::updatePanelToggleText()
 {
     const auto open = infoPanel.isVisible() || devPanel.isVisible();
@@ -335,7 +183,8 @@ void KestrelAudioProcessorEditor::updatePanelToggleText()
 
 void KestrelAudioProcessorEditor::updateShortcutsButton()
 {
-    shortcutsButton.setToggleState ((processor.shortcutCell.load() & 1) != 0, juce::dontSendNotification);
+    shortcutsButton.setToggleState ((processor.shortcutCell.load() & brenUiShortcuts::onBit) != 0,
+                                    juce::dontSendNotification);
     shortcutsButton.repaint();
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor/EditorValueTexts.h"
 #include "editor/HighPassSteps.h"
+#include "editor/KnobArc.h"
 #include "engine/ParameterTable.h"
 #include "ui/BrenFonts.h"
 
@@ -15,10 +16,6 @@ namespace
 const juce::Colour green { 0xFF21833C };
 const juce::Colour nearBlack { 0xFF1C1C1C };
 const juce::Colour joinColour { 0xFF383838 };
-
-// Knob rotation: from 1.25 pi to 2.75 pi radians, stopping at the ends.
-constexpr float knobStartAngle = juce::MathConstants<float>::pi * 1.25f;
-constexpr float knobEndAngle = juce::MathConstants<float>::pi * 2.75f;
 
 // Top bar, at the base size.
 constexpr int topBarY = 15;
@@ -116,8 +113,8 @@ KestrelAudioProcessorEditor::KestrelAudioProcessorEditor (KestrelAudioProcessor&
 
     buildMainControls();
 
-    // The developer panel's contents are built by its own code; here it is an
-    // empty hidden panel.
+    // The developer panel's controls are built with the editor's members
+    // (devPanelControls), inside devPanel, which becomes a hidden child below.
 
     buildTopBar();
 
@@ -357,6 +354,8 @@ void KestrelAudioProcessorEditor::buildTopBar()
 
     slotAButton.setActive (processor.isStateA());
     slotBButton.setActive (! processor.isStateA());
+    slotAButton.onRightClick = [this] (const juce::MouseEvent&) { showStateMenu (0, slotAButton); };
+    slotBButton.onRightClick = [this] (const juce::MouseEvent&) { showStateMenu (1, slotBButton); };
     bypassAttachment = attachButton (ids::bypass, bypassButton);
 
     for (auto* b : { &prevPresetButton, &nextPresetButton, &presetDisplay })
@@ -549,6 +548,8 @@ void KestrelAudioProcessorEditor::resized()
     modBackgroundLayer.toBack();
 
     layoutPanels();
+    devPanelControls.layout();
+    devPanelControls.showDevPage();
     restackLayers();
 }
 
@@ -654,17 +655,7 @@ KestrelAudioProcessorEditor::~KestrelAudioProcessorEditor()
     isClosing = true;
     stopTimer();
 
-    for (auto& host : dialogHosts)
-    {
-        if (auto* h = host.getComponent())
-        {
-            h->setLookAndFeel (nullptr);
-            removeChildComponent (h);
-            delete h;
-        }
-    }
-
-    dialogHosts.clear();
+    dialogHosts.deleteAll();
     topDialogHost = nullptr;
     openDialogCount = 0;
 
@@ -674,6 +665,7 @@ KestrelAudioProcessorEditor::~KestrelAudioProcessorEditor()
     helpPanelHitbox.onClick = nullptr;
     slotAButton.onRightClick = nullptr;
     slotBButton.onRightClick = nullptr;
+    devPanelControls.detach();  // its buttons' handlers and this listener, its knobs' text entry
 
     for (auto* b : std::initializer_list<juce::Button*> {
              &presetDisplay, &prevPresetButton, &nextPresetButton, &slotAButton, &slotBButton, &panelToggleButton,

@@ -7,10 +7,13 @@
 // artwork and keeps them in step with the processor through a 16 ms poller.
 // Message thread only, except parameterChanged (any thread, lock-free).
 
+#include "editor/DevPanelControls.h"
+#include "editor/EditorCommand.h"
 #include "editor/EphemeralOverlay.h"
 #include "editor/HelpPanelHitbox.h"
 #include "editor/InfoPanel.h"
 #include "editor/InfoKeyListener.h"
+#include "editor/PresetListRules.h"
 #include "processor/KestrelAudioProcessor.h"
 #include "processor/MessageThreadPoller.h"
 
@@ -28,17 +31,10 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
-
-/** One preset of the editor's list: its reference, a display name and whether it is a factory preset. */
-struct PresetListEntry
-{
-    juce::String path;
-    juce::String name;
-    bool isFactory = false;
-};
 
 class KestrelAudioProcessorEditor : public brenAaxAutomation::Editor,
                                     public BrenDialog::DialogParent,
@@ -58,6 +54,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void handleCommandMessage (int commandId) override;
+    void focusGained (FocusChangeType cause) override;
 
     void buttonClicked (juce::Button* button) override;
     void parameterChanged (const juce::String& parameterID, float newValue) override;  // any thread, lock-free
@@ -73,6 +70,7 @@ public:
     void toggleHelpPanel();
     void setOptionsPanelVisible (bool visible);
     void closeDevPanel();
+    void flashButton (juce::Button& button, float peakAlpha);
     void updatePanelToggleText();
     void updateShortcutsButton();
     void updateChannelModeButton();
@@ -91,13 +89,52 @@ public:
     // two hooks before a dialog fades in and after it has faded out.
     void dialogOpened (juce::Component* host) override;
     void dialogClosed (juce::Component* host) override;
-    void closeCallout();
+    void closeCallout();  // any thread: posted to the message thread when called elsewhere
+
+    // Whether a key may act as a command now: not behind a dialog, not while a
+    // text field or a name label takes the typing, not with shortcuts off.
+    bool takesKeyCommands() const;
 
     // The preset list, menu and display.
     void rescanPresets();
-    void closePresetMenu();
+    juce::String defaultPresetPath();
+    void replaceMissingSlotPresets();
+    void buildPresetMenu();
+    void togglePresetMenu();
+    void closePresetMenu();  // any thread: posted to the message thread when called elsewhere
     void refreshPresetMenuHoverLock();
+    void dropTopBarHighlights();
+    void loadPreset (const juce::String& path);
+    void stepPreset (int direction);
     void updatePresetDisplay();
+
+    // Saving and deleting user presets, from the preset menu's last two rows.
+    void savePresetFromMenu();
+    void showSavePresetDialog();
+    void presetNameEntered (int result, const juce::String& text);
+    void overwriteConfirmed (const juce::String& path);
+    void saveUserPreset (const juce::String& path);
+    void requestDeletePreset();
+    void showNoPresetSelected();
+    void showFactoryDeleteRefusal();
+    void confirmDeletePreset (const juce::String& displayName, const juce::String& path);
+    void deletePresetConfirmed (int result, const juce::String& path);
+
+    // The A/B slots as the editor shows them, and the state menu behind a right
+    // click on "A" or "B". Slot 0 is A, 1 is B; false means nothing changed.
+    void selectSlot (int slot);
+    void syncSlotDirty (int slot);
+    void applySlotToUi (int slot);
+    void showSlotToast (int slot);
+    void showStateMenu (int slot, BarButton& button);
+    bool copySlotState (int slot);
+    bool pasteSlotState (int slot);
+    bool resetSlotFromUi (int slot);
+
+    // Opens a web page; the default browser unless replaced (tests).
+    std::function<void (const juce::URL&)> openWebPage = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
+    static juce::URL manualsPageUrl();
+    static juce::URL productPageUrl();
 
     //==============================================================================
     /** Shows the "Vintage" artwork over the "Classic" one at an animated opacity. */
@@ -144,7 +181,7 @@ private:
 
     int openDialogCount = 0;
     juce::Component::SafePointer<juce::Component> topDialogHost;
-    std::vector<juce::Component::SafePointer<juce::Component>> dialogHosts;  // oldest first
+    BrenDialog::DialogStack dialogHosts;  // oldest first
 
     PresetManager* presetManager = nullptr;
     std::vector<PresetListEntry> presetList;
@@ -153,7 +190,8 @@ private:
     std::array<juce::String, 2> slotPresetPaths { "Default", "Default" };  // index 0 slot A, 1 slot B
     std::atomic<bool> presetLoading { false };
     juce::Component::SafePointer<juce::Component> presetMenuCallout, stateMenuCallout;
-    int presetMenuReopenAt = 0;
+    juce::uint32 presetMenuReopenAt = 0;  // juce::Time::getMillisecondCounter(): no reopening before it
+    static constexpr juce::uint32 presetMenuReopenGuardMs = 220;  // after the menu closed
 
     juce::Image classicBackground, vintageBackground;
     ModBackgroundLayer modBackgroundLayer;
@@ -221,7 +259,9 @@ private:
     std::unique_ptr<BrenDialog::InfoKeyListener> keyListener;
     brenUiShortcuts::Subscription shortcutSubscription;
     std::atomic<bool> bypassOn { false }, modeVintage { false }, dualMonoOn { false };
-    int devPage = 0;
+    // The developer panel's knobs, labels, heading, page buttons and switches,
+    // all children of devPanel; it holds the page shown (devPage).
+    DevPanelControls devPanelControls { devPanel, processor, *this };
     std::atomic<bool> isClosing { false };
     brenRescale::JoinedUnderlay joinedUnderlay;
 
@@ -268,6 +308,11 @@ private:
     juce::RangedAudioParameter* parameter (const juce::String& parameterID) const;
     float rawValue (const juce::String& parameterID, float fallback) const;
     void setLimiterModeLook (int index);
+
+    void refreshFromProcessorState();
+    void flipParameter (const juce::String& parameterID);
+    void cycleLimiterMode();
+    void toggleShortcuts();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrelAudioProcessorEditor)
 };

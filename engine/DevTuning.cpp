@@ -64,11 +64,19 @@ DevTuning::DevTuning() noexcept
         values[i] = fields[i].defaultValue;
 }
 
+const DevTuning::Field* DevTuning::findField (const juce::String& name) noexcept
+{
+    for (const auto& field : fields)
+        if (name == field.name)
+            return &field;
+
+    return nullptr;
+}
+
 float* DevTuning::find (const juce::String& name) noexcept
 {
-    for (size_t i = 0; i < fields.size(); ++i)
-        if (name == fields[i].name)
-            return &values[i];
+    if (const auto* field = findField (name))
+        return &values[(size_t) (field - fields.data())];
 
     return nullptr;
 }

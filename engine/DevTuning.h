@@ -28,6 +28,9 @@ public:
 
     DevTuning() noexcept;
 
+    // The table's entry for a name, or null for a name that is not in the table.
+    static const Field* findField (const juce::String& name) noexcept;
+
     // The stored value of a name, or null for a name that is not in the table.
     // Names are compared exactly, in the table's order.
     float* find (const juce::String& name) noexcept;

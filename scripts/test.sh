@@ -20,3 +20,13 @@ KESTREL_BUILD_DIR="$tsan_build" KESTREL_CMAKE_ARGS="-DKESTREL_SANITIZER=thread -
     "$root/scripts/build.sh" --target slot_thread_tests
 HOME="$test_home" TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     "$tsan_build/tests/slot_thread_tests"
+
+# The interface's tests once more under AddressSanitizer (with its leak check),
+# in a build of their own: windows, fades, call-outs and typed entries closed or
+# deleted half-way are where a use after free would hide.
+asan_build="${KESTREL_ASAN_BUILD_DIR:-$root/build-asan}"
+KESTREL_BUILD_DIR="$asan_build" KESTREL_CMAKE_ARGS="-DKESTREL_SANITIZER=address -DKESTREL_BUILD_BENCH=OFF" \
+    "$root/scripts/build.sh" --target kestrel_interface_tests
+cd "$asan_build"
+HOME="$test_home" ASAN_OPTIONS="detect_leaks=1 abort_on_error=1" \
+    ctest --output-on-failure --parallel "${KESTREL_JOBS:-$(nproc)}" -L interface

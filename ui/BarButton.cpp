@@ -44,6 +44,11 @@ void BarButton::setCornerRadii (float topLeft, float topRight, float bottomLeft,
     repaint();
 }
 
+std::array<float, 4> BarButton::getCornerRadii() const noexcept
+{
+    return { cornerRadii[0], cornerRadii[1], cornerRadii[2], cornerRadii[3] };
+}
+
 void BarButton::setActive (bool shouldBeActive)
 {
     if (active == shouldBeActive)

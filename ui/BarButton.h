@@ -17,6 +17,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 
 class BarButton : public juce::Button, public juce::Timer
@@ -38,9 +39,11 @@ public:
     // Radii in pixels; these repaint.
     void setCornerRadius (float radius);
     void setCornerRadii (float topLeft, float topRight, float bottomLeft, float bottomRight);
+    std::array<float, 4> getCornerRadii() const noexcept; // top-left, top-right, bottom-left, bottom-right
 
     // The selected look (the active A/B slot). Repaints only on a change.
     void setActive (bool shouldBeActive);
+    bool isActive() const noexcept { return active; }
 
     // Fades the highlight from where it is to target (0..1) over 250 ms.
     void animateHighlight (float target);

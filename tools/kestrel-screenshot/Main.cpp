@@ -2,19 +2,29 @@
 // processor's createEditor, in a window of its own, with audio running on
 // another thread) and saves what it shows as PNG pictures: at 75, 100, 150 and
 // 200 percent, in both characters, plain, with the options panel open, with the
-// help panel open, and opened while bypassed. Each picture is taken after the
-// fades have run out.
+// help panel open, opened while bypassed, bypassed with a question dialog over
+// it, with the preset menu open (the mouse over a row; once on the default
+// preset, once on a user preset, where it opens scrolled down to the USER
+// folder and its two action rows), with the "Save Preset" dialog open and with
+// the A/B state menu of "A" open. Each of these is taken after the fades have
+// run out; one more per character and size is taken halfway through the
+// cross-fade to the other character, and one at the peak of the white pulse
+// over "B" after a state arrived there.
 //
 // Usage (needs an X display; a bare Xvfb will do):
-//     xvfb-run -a -s "-screen 0 2560x1600x24" kestrel-screenshot [OUTPUT_FOLDER] [--quick]
-// Writes OUTPUT_FOLDER/{classic,vintage}-{75,100,150,200}[-options|-help|-bypass].png
+//     xvfb-run -a -s "-screen 0 2560x1600x24" kestrel-screenshot [OUTPUT_FOLDER] [--quick] [--dev-panel]
+// Writes OUTPUT_FOLDER/{classic,vintage}-{75,100,150,200}[-options|-help|-bypass|-dialog|-menu|-menu-user|-save|-statemenu|-crossfade|-toast].png
 // (default folder: screenshots). --quick takes only the 100 percent pictures.
+// --dev-panel, for developers, also shows the hidden developer panel, which no
+// user ever sees, at each size: -dev1, -dev2 and -dev3 for its three pages.
 // The interface size is chosen through the size setting that the editor reads,
 // in a temporary home folder: the user's own settings are never touched.
 
 #include "editor/KestrelAudioProcessorEditor.h"
 #include "engine/ParameterTable.h"
+#include "ui/ConfirmContent.h"
 #include "ui/RescaleSurface.h"
+#include "ui/ShowEmbeddedDialog.h"
 #include "ui/UserSettingsFile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,6 +38,9 @@
 namespace
 {
 constexpr int settleMs = 700;  // fades last 250 ms; the meters need a few blocks to light
+constexpr int halfFadeMs = 125;
+constexpr int toastPeakMs = 60;
+constexpr const char* userPresetReference = "User/Mix Bus Glue";
 
 // A steady drum-like signal: decaying noise bursts four times a second, loud
 // enough to make the compressor work at the default settings.
@@ -131,7 +144,8 @@ struct Shot
 {
     juce::String character;  // "classic" or "vintage"
     int percent;
-    juce::String panel;      // "", "options", "help" or "bypass"
+    juce::String panel;      // "", "options", "help", "bypass", "dialog", "menu", "menu-user", "save",
+                             // "statemenu", "crossfade", "toast" or "dev1" to "dev3"
 
     juce::String fileName() const
     {
@@ -196,7 +210,7 @@ private:
         window.clear();
 
         setParameter (processor, kestrel::ids::character, shot.character == "vintage" ? 1.0f : 0.0f);
-        setParameter (processor, kestrel::ids::bypass, shot.panel == "bypass" ? 1.0f : 0.0f);
+        setParameter (processor, kestrel::ids::bypass, shot.panel == "bypass" || shot.panel == "dialog" ? 1.0f : 0.0f);
         storeInterfaceSize (shot.percent);
 
         window.show (std::unique_ptr<juce::AudioProcessorEditor> (processor.createEditor()));
@@ -218,8 +232,125 @@ private:
             if (auto* hitbox = findChild<HelpPanelHitbox> (window))
                 hitbox->triggerClick();
         }
+        else if (shot.panel == "dialog")
+        {
+            BrenDialog::showEmbeddedDialog<BrenDialog::ConfirmContent> (
+                findChild<KestrelAudioProcessorEditor> (window),
+                [] { return new BrenDialog::ConfirmContent ("Delete Preset", "Delete the preset \"Warm Glue\"?", "Delete", "Cancel"); },
+                [] (BrenDialog::ConfirmContent* content, juce::Component* host, std::function<void (int)>)
+                { host->setLookAndFeel (&content->getDialogLookAndFeel()); },
+                {});
+        }
+        else if (shot.panel == "menu" || shot.panel == "menu-user")
+        {
+            if (auto* editor = findChild<KestrelAudioProcessorEditor> (window))
+            {
+                // On a user preset the menu opens scrolled down to it: the USER
+                // folder, the separator and the two action rows show.
+                if (shot.panel == "menu-user")
+                {
+                    if (auto* kestrel = dynamic_cast<KestrelAudioProcessor*> (&processor))
+                        kestrel->presetManager->saveUserPreset (userPresetReference);
+
+                    editor->rescanPresets();
+                    editor->loadPreset (userPresetReference);
+                }
+
+                // The call-out box closes itself while no window of the process has the focus.
+                editor->grabKeyboardFocus();
+                editor->togglePresetMenu();
+                juce::Timer::callAfterDelay (settleMs, [this] { hoverMenuRow (3); });
+                juce::Timer::callAfterDelay (2 * settleMs, [this] { take(); });
+                return;
+            }
+        }
+        else if (shot.panel == "save")
+        {
+            if (auto* editor = findChild<KestrelAudioProcessorEditor> (window))
+                editor->savePresetFromMenu();
+        }
+        else if (shot.panel == "crossfade")
+        {
+            setParameter (processor, kestrel::ids::character, shot.character == "vintage" ? 0.0f : 1.0f);
+            juce::Timer::callAfterDelay (halfFadeMs, [this] { take(); });
+            return;
+        }
+        else if (shot.panel == "statemenu" || shot.panel == "toast")
+        {
+            auto* editor = findChild<KestrelAudioProcessorEditor> (window);
+            const auto slot = shot.panel == "statemenu" ? 0 : 1;
+            auto* button = findChild<BarButton> (window, [slot] (BarButton& b) { return b.getButtonText() == (slot == 0 ? "A" : "B"); });
+
+            if (editor == nullptr || button == nullptr)
+            {
+                std::cerr << "no A/B button\n";
+                ++failures;
+            }
+            else if (shot.panel == "statemenu")
+            {
+                editor->showStateMenu (slot, *button);
+            }
+            else
+            {
+                editor->showSlotToast (slot);
+                juce::Timer::callAfterDelay (toastPeakMs, [this] { take(); });
+                return;
+            }
+        }
+        else if (shot.panel.startsWith ("dev"))
+        {
+            showDeveloperPanel (shot.panel.getTrailingIntValue() - 1);
+        }
 
         juce::Timer::callAfterDelay (settleMs, [this] { take(); });
+    }
+
+    // Moves the mouse over a row of the open preset menu, through the window's
+    // peer as the window system would.
+    void hoverMenuRow (int row)
+    {
+        auto* list = findChild<juce::ListBox> (window);
+        auto* peer = window.getPeer();
+
+        if (list == nullptr || peer == nullptr)
+        {
+            std::cerr << "no preset menu\n";
+            ++failures;
+            return;
+        }
+
+        const auto rowArea = list->getRowPosition (row, true);
+        const auto position = window.getLocalPoint (list, rowArea.getCentre().toFloat());
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, {},
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    }
+
+    // The panel that holds the "SHAPE" switch, made visible by hand (nothing in
+    // the editor shows it), then turned to the page by its ">" button.
+    void showDeveloperPanel (int page)
+    {
+        const auto isCaption = [] (const char* caption)
+        {
+            return [caption] (juce::Button& b) { return b.getButtonText() == caption; };
+        };
+
+        auto* panel = findChild<InfoPanel> (window, [&isCaption] (InfoPanel& p)
+                                            { return findChild<juce::Button> (p, isCaption ("SHAPE")) != nullptr; });
+
+        if (panel == nullptr)
+        {
+            std::cerr << "no developer panel\n";
+            ++failures;
+            return;
+        }
+
+        panel->setVisible (true);
+        panel->toFront (false);
+
+        if (auto* next = findChild<juce::Button> (*panel, isCaption (">")))
+            for (int i = 0; i < page; ++i)
+                next->triggerClick();
     }
 
     void take()
@@ -251,9 +382,13 @@ private:
             std::cout << file.getFullPathName() << "\n";
         }
 
-        // The processor keeps the options panel's state for the next editor: close it again.
+        // The processor keeps the options panel's state and the slot's preset
+        // for the next editor: put them back.
         if (auto* kestrel = dynamic_cast<KestrelAudioProcessor*> (&processor))
+        {
             kestrel->optionsPanelOpen = false;
+            kestrel->setActiveSlotPresetPath (defaultPresetReference);
+        }
 
         ++index;
         juce::MessageManager::callAsync ([this] { openNext(); });
@@ -280,6 +415,7 @@ int main (int argc, char** argv)
 {
     juce::String folderName = "screenshots";
     bool quick = false;
+    bool developerPanel = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -287,6 +423,8 @@ int main (int argc, char** argv)
 
         if (argument == "--quick")
             quick = true;
+        else if (argument == "--dev-panel")
+            developerPanel = true;
         else
             folderName = argument;
     }
@@ -312,8 +450,15 @@ int main (int argc, char** argv)
         for (auto character : { "classic", "vintage" })
             for (auto percent : { 75, 100, 150, 200 })
                 if (! quick || percent == 100)
-                    for (auto panel : { "", "options", "help", "bypass" })
+                {
+                    for (auto panel : { "", "options", "help", "bypass", "dialog", "menu", "menu-user", "save",
+                                        "statemenu", "crossfade", "toast" })
                         shots.add ({ character, percent, panel });
+
+                    if (developerPanel)
+                        for (auto panel : { "dev1", "dev2", "dev3" })
+                            shots.add ({ character, percent, panel });
+                }
 
         KestrelAudioProcessor processor;
         AudioThread audio (processor);

@@ -1,0 +1,134 @@
+#pragma once
+
+// The plug-in's editor on a real processor, shown in a window of its own on the
+// test's X server, with the helpers that drive it the way the window system
+// and a host do: mouse and keys through the window's peer, parameter changes
+// from the host, the editor's and the processor's poller ticks, and the
+// message queue run for a while (no modal loop: the plug-in has none).
+
+#include "EditorInspector.h"
+#include "engine/ParameterTable.h"
+#include "ui/ShortcutPreference.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace juce
+{
+// JUCE's own message pump step (juce_events).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace kestrel::test
+{
+inline void runMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    do
+    {
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    } while (juce::Time::getMillisecondCounter() < end);
+}
+
+// Keys as the X server delivers them: a letter with Ctrl arrives with a control
+// character as its text and the letter as its key code.
+inline juce::KeyPress letterKey (char letter, juce::ModifierKeys mods = {})
+{
+    const auto text = mods.isCtrlDown() ? (juce::juce_wchar) (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) letter) - 'A' + 1)
+                                        : (juce::juce_wchar) letter;
+    return juce::KeyPress ((int) juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) letter), mods, text);
+}
+
+inline juce::KeyPress shiftArrow (int keyCode) { return juce::KeyPress (keyCode, juce::ModifierKeys::shiftModifier, 0); }
+
+class EditorWindowTest : public ::testing::Test
+{
+public:
+    KestrelAudioProcessor processor;
+    std::unique_ptr<KestrelAudioProcessorEditor> editor;
+    std::unique_ptr<KestrelEditorInspector> inspect;
+
+    void SetUp() override
+    {
+        // Every editor reads the shared shortcut preference when it opens; a
+        // file left by an earlier test would decide the switch for this one.
+        brenUiShortcuts::preferenceFile (brenUiShortcuts::productName).deleteFile();
+    }
+
+    void TearDown() override
+    {
+        inspect.reset();
+        editor.reset();
+        runMessages (0);
+    }
+
+    void open()
+    {
+        editor = std::make_unique<KestrelAudioProcessorEditor> (processor);
+        inspect = std::make_unique<KestrelEditorInspector> (*editor);
+        editor->openWebPage = [this] (const juce::URL& url) { openedPages.add (url.toString (false)); };
+    }
+
+    void showInWindow()
+    {
+        editor->setTopLeftPosition (10, 10);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        editor->grabKeyboardFocus();
+
+        // The X server's focus events arrive a little later, and JUCE then gives
+        // the focus to the editor again. Let that happen before a test moves it.
+        runMessages (150);
+    }
+
+    juce::RangedAudioParameter& parameter (const char* id)
+    {
+        auto* found = processor.parameters.getParameter (id);
+        EXPECT_NE (found, nullptr) << id;
+        return *found;
+    }
+
+    // A change from the host, in the parameter's own units.
+    void setValue (const char* id, float value)
+    {
+        auto& p = parameter (id);
+        p.setValueNotifyingHost (p.convertTo0to1 (value));
+    }
+
+    float rawValue (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
+
+    // One tick of the processor's poller (its change message delivered at once),
+    // then one of the editor's.
+    void tickBoth()
+    {
+        processor.poller.timerCallback();
+        processor.dispatchPendingMessages();
+        inspect->tick();
+    }
+
+    bool key (const juce::KeyPress& k) { return editor->getPeer()->handleKeyPress (k); }
+
+    // A left click through the window's peer, at a point of the editor.
+    void click (juce::Point<float> at)
+    {
+        auto* peer = editor->getPeer();
+        ASSERT_NE (peer, nullptr);
+
+        for (auto mods : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                           juce::ModifierKeys() })
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                    juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    }
+
+    void click (juce::Component& c)
+    {
+        click (editor->getLocalArea (c.getParentComponent(), c.getBounds()).getCentre().toFloat());
+    }
+
+    juce::StringArray openedPages;
+};
+} // namespace kestrel::test
