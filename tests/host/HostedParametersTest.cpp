@@ -27,6 +27,7 @@ TEST_F (HostedParameters, IdentityBusesAndParameterListAreWhatAHostExpects)
     EXPECT_FALSE (plugin().acceptsMidi());
     EXPECT_FALSE (plugin().producesMidi());
     EXPECT_TRUE (plugin().hasEditor());
+    EXPECT_FALSE (plugin().supportsDoublePrecisionProcessing());
 
     // At most one program (a single one is no list to a VST3 host), each with a
     // name: validators refuse a blank one.

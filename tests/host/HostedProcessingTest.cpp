@@ -66,6 +66,13 @@ TEST_F (HostedProcessing, PreparesAtManyRatesAndBlockSizesAndAgainAfterARelease)
         }
     }
 
+    // An offline render, as a host's export runs it.
+    plugin().setNonRealtime (true);
+    plugin().prepareToPlay (96000.0, 4096);
+    EXPECT_TRUE (runNoise (96000.0, { 4096, 100 }, 2, 0.2));
+    plugin().releaseResources();
+    plugin().setNonRealtime (false);
+
     plugin().prepareToPlay (sampleRate, blockSize);
     expectStillProcesses();
 }
@@ -73,17 +80,22 @@ TEST_F (HostedProcessing, PreparesAtManyRatesAndBlockSizesAndAgainAfterARelease)
 TEST_F (HostedProcessing, PreparesAgainAtNewRatesWithTheEditorOpen)
 {
     // The editor opened before anything was prepared, then the host's audio
-    // stopped and started again at other rates and block sizes underneath it.
+    // stopped and started again underneath it at other rates and block sizes,
+    // once with the track switched to mono.
     openEditor();
     ASSERT_TRUE (editorReaches ({ 832, 480 }));
 
-    const struct { double rate; int maximum; } settings[] = { { 44100.0, 256 }, { 96000.0, 1024 }, { 48000.0, 64 } };
+    const struct { double rate; int maximum; int channels; } settings[] = {
+        { 44100.0, 256, 2 }, { 96000.0, 1024, 1 }, { 48000.0, 64, 2 },
+    };
 
     for (const auto& s : settings)
     {
-        SCOPED_TRACE (juce::String (s.rate) + " Hz");
+        SCOPED_TRACE (juce::String (s.rate) + " Hz, " + juce::String (s.channels) + " channels");
+        juce::String error;
+        ASSERT_TRUE (host->setChannelCount (s.channels, error)) << error;
         plugin().prepareToPlay (s.rate, s.maximum);
-        AudioThread audio (plugin(), 2, s.maximum);
+        AudioThread audio (plugin(), s.channels, s.maximum);
         ASSERT_TRUE (audio.waitForBlocks (40));
         audio.stop();
         EXPECT_TRUE (audio.outputStayedFinite());

@@ -46,6 +46,50 @@ TEST_F (HostedState, RoundTripGivesBackEveryParameterExactly)
     EXPECT_EQ (hostState(), saved);
 }
 
+TEST_F (HostedState, RandomValuesFromTheHostSurviveARoundTripWithTheirMeaning)
+{
+    // A host's automation leaves any normalised value in a parameter. After a
+    // round trip every parameter shows the same text (switches and choices the
+    // same step, stepped ranges the same grid point), and the continuous ones
+    // come back to within a float's rounding of the stored plain value.
+    const juce::StringArray continuous { "inputGain", "outputGain", "threshold", "Release", "ReleaseShape", "Mix",
+                                         "EvenSaturation", "OddSaturation" };
+    juce::Random random (99);
+
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE ("round " + juce::String (round));
+
+        for (auto* p : plugin().getParameters())
+            p->setValue (random.nextFloat());
+
+        const auto values = parameterValues();
+        juce::StringArray texts;
+
+        for (auto* p : plugin().getParameters())
+            texts.add (p->getText (p->getValue(), 1024));
+
+        const auto saved = hostState();
+
+        for (auto* p : plugin().getParameters())
+            p->setValue (random.nextFloat());
+
+        restore (saved);
+
+        for (int i = 0; i < plugin().getParameters().size(); ++i)
+        {
+            auto* p = plugin().getParameters()[i];
+            const auto id = host->idOf (*p);
+            EXPECT_EQ (p->getText (p->getValue(), 1024), texts[i]) << id;
+
+            if (continuous.contains (id))
+            {
+                EXPECT_NEAR (p->getValue(), values[(size_t) i], 1.0e-6f) << id;
+            }
+        }
+    }
+}
+
 TEST_F (HostedState, SavesAndRestoresInALoopWithTheEditorOpenAndAudioRunning)
 {
     apply (everyParameterChanged);
