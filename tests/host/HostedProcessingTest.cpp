@@ -66,6 +66,12 @@ TEST_F (HostedProcessing, PreparesAtManyRatesAndBlockSizesAndAgainAfterARelease)
         }
     }
 
+    // Prepared twice without a release between (the host changed its mind).
+    plugin().prepareToPlay (48000.0, 512);
+    plugin().prepareToPlay (96000.0, 128);
+    EXPECT_TRUE (runNoise (96000.0, { 128, 3 }, 2, 0.1));
+    plugin().releaseResources();
+
     // An offline render, as a host's export runs it.
     plugin().setNonRealtime (true);
     plugin().prepareToPlay (96000.0, 4096);
