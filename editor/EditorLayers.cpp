@@ -234,6 +234,12 @@ void KestrelAudioProcessorEditor::componentVisibilityChanged (juce::Component& c
     if (isClosing.load() || dynamic_cast<juce::CallOutBox*> (&component) == nullptr)
         return;
 
+    // The framework hides the preset menu's box itself on a click outside it,
+    // before that click arrives: a click on the preset display must not then
+    // open the menu again.
+    if (&component == presetMenuCallout.getComponent() && ! component.isVisible())
+        presetMenuReopenAt = juce::Time::getMillisecondCounter() + presetMenuReopenGuardMs;
+
     juce::Timer::callAfterDelay (1, [editor = juce::Component::SafePointer<KestrelAudioProcessorEditor> (this)]
                                  {
                                      if (editor != nullptr)

@@ -354,6 +354,8 @@ void KestrelAudioProcessorEditor::buildTopBar()
 
     slotAButton.setActive (processor.isStateA());
     slotBButton.setActive (! processor.isStateA());
+    slotAButton.onRightClick = [this] (const juce::MouseEvent&) { showStateMenu (0, slotAButton); };
+    slotBButton.onRightClick = [this] (const juce::MouseEvent&) { showStateMenu (1, slotBButton); };
     bypassAttachment = attachButton (ids::bypass, bypassButton);
 
     for (auto* b : { &prevPresetButton, &nextPresetButton, &presetDisplay })

@@ -13,6 +13,7 @@
 #include "editor/HelpPanelHitbox.h"
 #include "editor/InfoPanel.h"
 #include "editor/InfoKeyListener.h"
+#include "editor/PresetListRules.h"
 #include "processor/KestrelAudioProcessor.h"
 #include "processor/MessageThreadPoller.h"
 
@@ -34,14 +35,6 @@
 #include <map>
 #include <memory>
 #include <vector>
-
-/** One preset of the editor's list: its reference, a display name and whether it is a factory preset. */
-struct PresetListEntry
-{
-    juce::String path;
-    juce::String name;
-    bool isFactory = false;
-};
 
 class KestrelAudioProcessorEditor : public brenAaxAutomation::Editor,
                                     public BrenDialog::DialogParent,
@@ -106,17 +99,37 @@ public:
     void rescanPresets();
     juce::String defaultPresetPath();
     void replaceMissingSlotPresets();
+    void buildPresetMenu();
     void togglePresetMenu();
-    void closePresetMenu();
+    void closePresetMenu();  // any thread: posted to the message thread when called elsewhere
     void refreshPresetMenuHoverLock();
+    void dropTopBarHighlights();
+    void loadPreset (const juce::String& path);
     void stepPreset (int direction);
     void updatePresetDisplay();
 
-    // The A/B slots as the editor shows them.
+    // Saving and deleting user presets, from the preset menu's last two rows.
+    void savePresetFromMenu();
+    void showSavePresetDialog();
+    void presetNameEntered (int result, const juce::String& text);
+    void overwriteConfirmed (const juce::String& path);
+    void saveUserPreset (const juce::String& path);
+    void requestDeletePreset();
+    void showNoPresetSelected();
+    void showFactoryDeleteRefusal();
+    void confirmDeletePreset (const juce::String& displayName, const juce::String& path);
+    void deletePresetConfirmed (int result, const juce::String& path);
+
+    // The A/B slots as the editor shows them, and the state menu behind a right
+    // click on "A" or "B". Slot 0 is A, 1 is B; false means nothing changed.
     void selectSlot (int slot);
     void syncSlotDirty (int slot);
     void applySlotToUi (int slot);
     void showSlotToast (int slot);
+    void showStateMenu (int slot, BarButton& button);
+    bool copySlotState (int slot);
+    bool pasteSlotState (int slot);
+    bool resetSlotFromUi (int slot);
 
     // Opens a web page; the default browser unless replaced (tests).
     std::function<void (const juce::URL&)> openWebPage = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
@@ -177,7 +190,8 @@ private:
     std::array<juce::String, 2> slotPresetPaths { "Default", "Default" };  // index 0 slot A, 1 slot B
     std::atomic<bool> presetLoading { false };
     juce::Component::SafePointer<juce::Component> presetMenuCallout, stateMenuCallout;
-    int presetMenuReopenAt = 0;
+    juce::uint32 presetMenuReopenAt = 0;  // juce::Time::getMillisecondCounter(): no reopening before it
+    static constexpr juce::uint32 presetMenuReopenGuardMs = 220;  // after the menu closed
 
     juce::Image classicBackground, vintageBackground;
     ModBackgroundLayer modBackgroundLayer;

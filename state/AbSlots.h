@@ -42,6 +42,10 @@ public:
     /** Removes the listener that startFromLiveState registered. */
     void stopListening (juce::AudioProcessorValueTreeState::Listener& listener);
 
+    /** The owner's state lock, for a caller that reads several fields of one
+        slot and must not see a restore land between them. */
+    juce::CriticalSection& getStateLock() const noexcept { return stateLock; }
+
     //==============================================================================
     bool isStateA() const noexcept { return activeSlotIsA.load(); }  // any thread, lock-free
     int activeSlot() const noexcept { return isStateA() ? 0 : 1; }    // any thread, lock-free

@@ -14,13 +14,19 @@ namespace kestrel
 bool copySlotToClipboard (AbSlots& slots, int slot)
 {
     const auto s = juce::jlimit (0, 1, slot);
+    auto& clipboard = getStateClipboard();
+
+    // Both locks over every read: a host restoring its state on another thread
+    // between two of them would leave the blob of one state beside the
+    // reference and baseline of another. The clipboard's lock comes first.
+    const juce::ScopedLock clipboardLock (clipboard.lock);
+    const juce::ScopedLock stateLock (slots.getStateLock());
+
     juce::MemoryBlock blob;
 
     if (! slots.getSlotBlob (s, blob))
         return false;
 
-    auto& clipboard = getStateClipboard();
-    const juce::ScopedLock lock (clipboard.lock);
     clipboard.blob = std::move (blob);
     clipboard.presetPath = referenceOrDefault (slots.getSlotPresetPath (s));
     clipboard.dirty = slots.isSlotDirty (s);

@@ -32,8 +32,9 @@ StateClipboard& getStateClipboard();
 namespace kestrel
 {
 /** Copies a slot (for the active slot, a fresh snapshot of the live state) with its
-    reference, dirty flag and baseline. False, and the clipboard untouched, when the
-    slot's state cannot be produced. Message thread. */
+    reference, dirty flag and baseline, all read under the slots' state lock (taken
+    inside the clipboard's), so they belong to one state. False, and the clipboard
+    untouched, when the slot's state cannot be produced. Message thread. */
 bool copySlotToClipboard (AbSlots& slots, int slot);
 
 /** Gives a slot everything the clipboard holds; false when it holds nothing usable

@@ -20,7 +20,7 @@ TEST_F (EditorEvents, ABurstFromAnotherThreadGivesOneDirtyCheckAndTheMarkFollows
     open();
     tickBoth();
     ASSERT_FALSE (processor.isSlotDirty (0));
-    ASSERT_EQ (inspect->presetDisplay().getButtonText(), "Default");
+    ASSERT_EQ (inspect->presetDisplay().getButtonText(), " Default ");
 
     const auto original = parameter (ids::inputGain).getValue();
     const auto burst = [this] (float last)
@@ -38,17 +38,17 @@ TEST_F (EditorEvents, ABurstFromAnotherThreadGivesOneDirtyCheckAndTheMarkFollows
     burst (0.8f);
     EXPECT_TRUE (inspect->dirtyCheckPending());
     EXPECT_FALSE (inspect->presetDisplayRefreshPending());  // nothing is decided off the message thread
-    EXPECT_EQ (inspect->presetDisplay().getButtonText(), "Default");
+    EXPECT_EQ (inspect->presetDisplay().getButtonText(), " Default ");
 
     tickBoth();
-    EXPECT_EQ (inspect->presetDisplay().getButtonText(), "Default *");
+    EXPECT_EQ (inspect->presetDisplay().getButtonText(), " Default * ");
     EXPECT_TRUE (inspect->slotDirtyCache (0));
     EXPECT_FALSE (inspect->dirtyCheckPending());           // one check took all ten changes
     EXPECT_FALSE (inspect->presetDisplayRefreshPending()); // and one display update
 
     burst (original);
     tickBoth();
-    EXPECT_EQ (inspect->presetDisplay().getButtonText(), "Default");
+    EXPECT_EQ (inspect->presetDisplay().getButtonText(), " Default ");
     EXPECT_FALSE (inspect->slotDirtyCache (0));
 }
 
@@ -65,11 +65,11 @@ TEST_F (EditorEvents, ChangingAndRestoringOneSwitchSetsAndClearsTheMark)
 
         p.setValueNotifyingHost (before < 0.5f ? 1.0f : 0.0f);
         tickBoth();
-        EXPECT_EQ (inspect->presetDisplay().getButtonText(), "Default *");
+        EXPECT_EQ (inspect->presetDisplay().getButtonText(), " Default * ");
 
         p.setValueNotifyingHost (before);
         tickBoth();
-        EXPECT_EQ (inspect->presetDisplay().getButtonText(), "Default");
+        EXPECT_EQ (inspect->presetDisplay().getButtonText(), " Default ");
     }
 }
 
@@ -104,10 +104,19 @@ TEST_F (EditorEvents, ARestoreWithTheEditorOpenRefreshesEverythingItShows)
     };
 
     const Row rows[] {
-        { "B live, edited, panel open, shortcuts off", false, "Factory/Warm Glue", true, true, false, "Warm Glue *" },
-        { "A live, clean, panel closed, shortcuts on", true, "User/Vocals", false, false, true, "Vocals" },
-        { "B live, clean, panel open", false, "Factory/Drums", false, true, true, "Drums" },
+        { "B live, edited, panel open, shortcuts off", false, "Factory/Warm Glue", true, true, false, " Warm Glue * " },
+        { "A live, clean, panel closed, shortcuts on", true, "User/Vocals", false, false, true, " Vocals " },
+        { "B live, clean, panel open", false, "Factory/Drums", false, true, true, " Drums " },
     };
+
+    // The presets are on disk: a reference that is not shows the default.
+    const auto defaultPreset = processor.presetManager->resolvePresetFile ("Factory/Default");
+    for (const auto& row : rows)
+    {
+        const auto file = processor.presetManager->resolvePresetFile (row.presetPath);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (defaultPreset.copyFileTo (file));
+    }
 
     open();
     showInWindow();
@@ -153,6 +162,9 @@ TEST_F (EditorEvents, ARestoreWithTheEditorOpenRefreshesEverythingItShows)
         tickBoth();
         EXPECT_EQ (inspect->presetDisplay().getButtonText(), row.shown);
     }
+
+    for (const auto& row : rows)
+        processor.presetManager->resolvePresetFile (row.presetPath).deleteFile();
 }
 
 TEST_F (EditorEvents, ARestoredPresetThatIsNotOnDiskShowsTheDefault)
@@ -160,9 +172,9 @@ TEST_F (EditorEvents, ARestoredPresetThatIsNotOnDiskShowsTheDefault)
     open();
     inspect->setPresetList ({ { "Factory/Default", "Default", true }, { "Factory/Drums", "Drums", true } });
 
-    for (auto [path, shown] : { std::pair<const char*, const char*> { "Factory/Drums", "Drums" },
-                                { "Factory/Deleted Long Ago", "Default" },
-                                { "factory/drums", "drums" } })
+    for (auto [path, shown] : { std::pair<const char*, const char*> { "Factory/Drums", " Drums " },
+                                { "Factory/Deleted Long Ago", " Default " },
+                                { "factory/drums", " drums " } })
     {
         juce::MemoryBlock saved;
         {

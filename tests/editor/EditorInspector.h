@@ -81,8 +81,32 @@ public:
         editor.presetListScanned = true;
     }
 
+    // The preset browser.
+    const std::vector<PresetListEntry>& presetList() { return editor.presetList; }
+    void setSlotPresetPath (int slot, const juce::String& path) { editor.slotPresetPaths[(size_t) slot] = path; }
+    void setPresetManager (PresetManager* manager) { editor.presetManager = manager; }
+    std::map<juce::String, bool>& folderExpanded() { return editor.folderExpanded; }
+    EphemeralOverlay& presetLoadFlash() { return editor.presetLoadFlash; }
+    bool presetLoading() { return editor.presetLoading.load(); }
+    int busyCount() { return editor.busyCount.load(); }
+
+    // The open preset menu's box and its content, or null.
+    juce::CallOutBox* presetMenu() { return dynamic_cast<juce::CallOutBox*> (editor.presetMenuCallout.getComponent()); }
+
+    BrenDialog::PresetCalloutContent* presetMenuContent()
+    {
+        if (auto* box = presetMenu())
+            for (auto* child : box->getChildren())
+                if (auto* content = dynamic_cast<BrenDialog::PresetCalloutContent*> (child))
+                    return content;
+
+        return nullptr;
+    }
+
     // The A/B state menu's box, as the state menu leaves it when it opens one.
     void setStateMenu (juce::Component* box) { editor.stateMenuCallout = box; }
+    juce::Component* stateMenu() { return editor.stateMenuCallout.getComponent(); }
+    EphemeralOverlay& slotToast() { return editor.slotToast; }
 
     /** The editor's key listener, as the window system's key dispatch reaches it. */
     juce::KeyListener& keyListener() { return *editor.keyListener; }

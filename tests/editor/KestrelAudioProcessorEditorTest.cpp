@@ -323,7 +323,7 @@ TEST_F (EditorTest, OpensAsTheStateStands)
     EXPECT_EQ (inspect->mode().getButtonText(), "VINTAGE");
     EXPECT_FLOAT_EQ (inspect->backgroundLayer().getOpacity(), 1.0f);
     EXPECT_EQ (inspect->slotPresetPath (0), "Factory/Default");
-    EXPECT_EQ (inspect->presetDisplay().getButtonText(), "Default *");  // "MOD" differs from the preset
+    EXPECT_EQ (inspect->presetDisplay().getButtonText(), " Default * ");  // "MOD" differs from the preset
 }
 
 TEST_F (EditorTest, OpenedWhileBypassedDimsAtTheFirstTick)

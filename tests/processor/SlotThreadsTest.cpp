@@ -5,16 +5,46 @@
 // finishes without a deadlock and leaves consistent state.
 
 #include "processor/KestrelAudioProcessor.h"
+#include "state/ParameterCompare.h"
 #include "state/StateClipboard.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 namespace
 {
 /** One poller tick, without waiting for the timer. */
 void tick (KestrelAudioProcessor& p) { p.handleAsyncUpdate(); }
+
+void setReal (KestrelAudioProcessor& p, const char* id, float value)
+{
+    auto* parameter = p.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+/** The process-wide clipboard as a new process has it: nothing copied. */
+void clearClipboard()
+{
+    auto& clipboard = getStateClipboard();
+    const juce::ScopedLock lock (clipboard.lock);
+    clipboard.blob.reset();
+    clipboard.presetPath = {};
+    clipboard.dirty = clipboard.hasBaseline = false;
+    clipboard.baseline.clear();
+}
+
+/** The real value of a parameter in a slot blob, or NaN when it is not there. */
+float valueInBlob (const juce::MemoryBlock& blob, const juce::String& id)
+{
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize()))
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            if (param->getStringAttribute ("id") == id)
+                return (float) param->getDoubleAttribute ("value");
+
+    return std::numeric_limits<float>::quiet_NaN();
+}
 
 TEST (SlotThreads, AutomationStateAndSlotOperationsRunTogether)
 {
@@ -77,5 +107,70 @@ TEST (SlotThreads, AutomationStateAndSlotOperationsRunTogether)
     }
     tick (p);
     EXPECT_FALSE (p.isSlotDirty (p.isStateA() ? 0 : 1));
+}
+
+// A copy to the clipboard while the host restores one project state after
+// another: whatever the timing, the record holds one state, never the blob of
+// one beside the reference or baseline of the other.
+TEST (SlotThreads, ACopyDuringHostRestoresHoldsOneWholeState)
+{
+    clearClipboard();
+    KestrelAudioProcessor p;
+
+    // Two project states; in each both slots hold the same preset, clean.
+    struct ProjectState
+    {
+        const char* reference;
+        float thresholdDb;
+        juce::MemoryBlock data;
+    };
+    ProjectState states[] { { "User/Low", -40.0f, {} }, { "User/High", -5.0f, {} } };
+
+    for (auto& state : states)
+    {
+        setReal (p, "threshold", state.thresholdDb);
+        p.setActiveSlotPresetPath (state.reference);
+        ASSERT_TRUE (p.copySlot (0, 1));
+        p.getStateInformation (state.data);
+    }
+
+    const auto thresholdIndex = kestrel::trackedIndexOf ("threshold");
+    ASSERT_GE (thresholdIndex, 0);
+    auto* threshold = p.parameters.getParameter ("threshold");
+
+    std::atomic<bool> stop { false };
+    std::thread host ([&] {
+        while (! stop.load())
+            for (auto& state : states)
+                p.setStateInformation (state.data.getData(), (int) state.data.getSize());
+    });
+
+    int mixed = 0;
+    auto& clipboard = getStateClipboard();
+
+    for (int i = 0; i < 400; ++i)
+    {
+        ASSERT_TRUE (kestrel::copySlotToClipboard (p.getSlots(), i % 2));
+
+        const juce::ScopedLock lock (clipboard.lock);
+        const auto* state = clipboard.presetPath == states[0].reference ? &states[0]
+                          : clipboard.presetPath == states[1].reference ? &states[1]
+                                                                        : nullptr;
+        ASSERT_NE (state, nullptr) << clipboard.presetPath;
+        ASSERT_EQ (clipboard.baseline.size(), (size_t) kestrel::ids::numTracked);
+
+        const auto blobAgrees = std::abs (valueInBlob (clipboard.blob, "threshold") - state->thresholdDb) < 0.01f;
+        const auto baselineAgrees = std::abs (clipboard.baseline[(size_t) thresholdIndex]
+                                              - threshold->convertTo0to1 (state->thresholdDb)) < 1.0e-4f;
+
+        if (! blobAgrees || ! baselineAgrees)
+            ++mixed;
+    }
+
+    stop = true;
+    host.join();
+    tick (p);
+
+    EXPECT_EQ (mixed, 0) << "records that mixed two project states";
 }
 } // namespace

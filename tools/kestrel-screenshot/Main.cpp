@@ -2,14 +2,18 @@
 // processor's createEditor, in a window of its own, with audio running on
 // another thread) and saves what it shows as PNG pictures: at 75, 100, 150 and
 // 200 percent, in both characters, plain, with the options panel open, with the
-// help panel open, opened while bypassed, and bypassed with a question dialog
-// over it. Each of these is taken after the fades have run out; one more per
-// character and size is taken halfway through the cross-fade to the other
-// character.
+// help panel open, opened while bypassed, bypassed with a question dialog over
+// it, with the preset menu open (the mouse over a row; once on the default
+// preset, once on a user preset, where it opens scrolled down to the USER
+// folder and its two action rows), with the "Save Preset" dialog open and with
+// the A/B state menu of "A" open. Each of these is taken after the fades have
+// run out; one more per character and size is taken halfway through the
+// cross-fade to the other character, and one at the peak of the white pulse
+// over "B" after a state arrived there.
 //
 // Usage (needs an X display; a bare Xvfb will do):
 //     xvfb-run -a -s "-screen 0 2560x1600x24" kestrel-screenshot [OUTPUT_FOLDER] [--quick] [--dev-panel]
-// Writes OUTPUT_FOLDER/{classic,vintage}-{75,100,150,200}[-options|-help|-bypass|-dialog|-crossfade].png
+// Writes OUTPUT_FOLDER/{classic,vintage}-{75,100,150,200}[-options|-help|-bypass|-dialog|-menu|-menu-user|-save|-statemenu|-crossfade|-toast].png
 // (default folder: screenshots). --quick takes only the 100 percent pictures.
 // --dev-panel, for developers, also shows the hidden developer panel, which no
 // user ever sees, at each size: -dev1, -dev2 and -dev3 for its three pages.
@@ -35,6 +39,8 @@ namespace
 {
 constexpr int settleMs = 700;  // fades last 250 ms; the meters need a few blocks to light
 constexpr int halfFadeMs = 125;
+constexpr int toastPeakMs = 60;
+constexpr const char* userPresetReference = "User/Mix Bus Glue";
 
 // A steady drum-like signal: decaying noise bursts four times a second, loud
 // enough to make the compressor work at the default settings.
@@ -138,7 +144,8 @@ struct Shot
 {
     juce::String character;  // "classic" or "vintage"
     int percent;
-    juce::String panel;      // "", "options", "help", "bypass", "dialog", "crossfade" or "dev1" to "dev3"
+    juce::String panel;      // "", "options", "help", "bypass", "dialog", "menu", "menu-user", "save",
+                             // "statemenu", "crossfade", "toast" or "dev1" to "dev3"
 
     juce::String fileName() const
     {
@@ -234,11 +241,61 @@ private:
                 { host->setLookAndFeel (&content->getDialogLookAndFeel()); },
                 {});
         }
+        else if (shot.panel == "menu" || shot.panel == "menu-user")
+        {
+            if (auto* editor = findChild<KestrelAudioProcessorEditor> (window))
+            {
+                // On a user preset the menu opens scrolled down to it: the USER
+                // folder, the separator and the two action rows show.
+                if (shot.panel == "menu-user")
+                {
+                    if (auto* kestrel = dynamic_cast<KestrelAudioProcessor*> (&processor))
+                        kestrel->presetManager->saveUserPreset (userPresetReference);
+
+                    editor->rescanPresets();
+                    editor->loadPreset (userPresetReference);
+                }
+
+                // The call-out box closes itself while no window of the process has the focus.
+                editor->grabKeyboardFocus();
+                editor->togglePresetMenu();
+                juce::Timer::callAfterDelay (settleMs, [this] { hoverMenuRow (3); });
+                juce::Timer::callAfterDelay (2 * settleMs, [this] { take(); });
+                return;
+            }
+        }
+        else if (shot.panel == "save")
+        {
+            if (auto* editor = findChild<KestrelAudioProcessorEditor> (window))
+                editor->savePresetFromMenu();
+        }
         else if (shot.panel == "crossfade")
         {
             setParameter (processor, kestrel::ids::character, shot.character == "vintage" ? 0.0f : 1.0f);
             juce::Timer::callAfterDelay (halfFadeMs, [this] { take(); });
             return;
+        }
+        else if (shot.panel == "statemenu" || shot.panel == "toast")
+        {
+            auto* editor = findChild<KestrelAudioProcessorEditor> (window);
+            const auto slot = shot.panel == "statemenu" ? 0 : 1;
+            auto* button = findChild<BarButton> (window, [slot] (BarButton& b) { return b.getButtonText() == (slot == 0 ? "A" : "B"); });
+
+            if (editor == nullptr || button == nullptr)
+            {
+                std::cerr << "no A/B button\n";
+                ++failures;
+            }
+            else if (shot.panel == "statemenu")
+            {
+                editor->showStateMenu (slot, *button);
+            }
+            else
+            {
+                editor->showSlotToast (slot);
+                juce::Timer::callAfterDelay (toastPeakMs, [this] { take(); });
+                return;
+            }
         }
         else if (shot.panel.startsWith ("dev"))
         {
@@ -246,6 +303,27 @@ private:
         }
 
         juce::Timer::callAfterDelay (settleMs, [this] { take(); });
+    }
+
+    // Moves the mouse over a row of the open preset menu, through the window's
+    // peer as the window system would.
+    void hoverMenuRow (int row)
+    {
+        auto* list = findChild<juce::ListBox> (window);
+        auto* peer = window.getPeer();
+
+        if (list == nullptr || peer == nullptr)
+        {
+            std::cerr << "no preset menu\n";
+            ++failures;
+            return;
+        }
+
+        const auto rowArea = list->getRowPosition (row, true);
+        const auto position = window.getLocalPoint (list, rowArea.getCentre().toFloat());
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, {},
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
     }
 
     // The panel that holds the "SHAPE" switch, made visible by hand (nothing in
@@ -304,9 +382,13 @@ private:
             std::cout << file.getFullPathName() << "\n";
         }
 
-        // The processor keeps the options panel's state for the next editor: close it again.
+        // The processor keeps the options panel's state and the slot's preset
+        // for the next editor: put them back.
         if (auto* kestrel = dynamic_cast<KestrelAudioProcessor*> (&processor))
+        {
             kestrel->optionsPanelOpen = false;
+            kestrel->setActiveSlotPresetPath (defaultPresetReference);
+        }
 
         ++index;
         juce::MessageManager::callAsync ([this] { openNext(); });
@@ -369,7 +451,8 @@ int main (int argc, char** argv)
             for (auto percent : { 75, 100, 150, 200 })
                 if (! quick || percent == 100)
                 {
-                    for (auto panel : { "", "options", "help", "bypass", "dialog", "crossfade" })
+                    for (auto panel : { "", "options", "help", "bypass", "dialog", "menu", "menu-user", "save",
+                                        "statemenu", "crossfade", "toast" })
                         shots.add ({ character, percent, panel });
 
                     if (developerPanel)
