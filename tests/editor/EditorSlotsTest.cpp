@@ -80,6 +80,12 @@ protected:
     void TearDown() override
     {
         EditorWindowTest::TearDown();
+
+        // The state menu's closing fade and the toast's restart are delayed calls
+        // (up to 340 ms) that find the editor gone and do nothing; let them run,
+        // or the last case ends the process with them still queued, which the
+        // leak check reports.
+        runMessages (400);
         clearClipboard();
     }
 

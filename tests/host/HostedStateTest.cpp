@@ -1,7 +1,8 @@
 // The built bundle's state as a host saves and restores it with a project:
-// an exact round trip, saving and restoring in a loop with the editor open and
-// audio running (also from a thread other than the message thread), and bytes
-// that are no usable state at all.
+// an exact round trip, random host values that keep their meaning, saving and
+// restoring in a loop with the editor open and audio running (also from a
+// thread other than the message thread), and bytes that are no usable state,
+// out of range or damaged.
 
 #include "HostedPlugin.h"
 
