@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace juce
@@ -31,6 +32,24 @@ inline void runMessages (int milliseconds)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
     } while (juce::Time::getMillisecondCounter() < end);
+}
+
+// Runs the message queue until 'done' holds, for at most this long: for fades
+// whose end a loaded machine may deliver late. True when it held.
+inline bool runMessagesUntil (const std::function<bool()>& done, int maxMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) maxMilliseconds;
+
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+
+    return true;
 }
 
 // Keys as the X server delivers them: a letter with Ctrl arrives with a control
