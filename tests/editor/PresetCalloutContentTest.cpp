@@ -474,6 +474,51 @@ TEST (PresetCalloutContent, RowsDrawTheirTextTickAndFolderMarks)
     EXPECT_NEAR (folded, 0.45 * 255, 3);
 }
 
+namespace
+{
+// The first column, right of the tick, in which the row's text shows (white
+// over the row's fill or over nothing); -1 when none does. Painted at a scale,
+// as the rescaling editor shows the menu.
+int nameLeftEdge (PresetCalloutContent& content, int row, int scale)
+{
+    constexpr int width = menuWidth - 8;
+    juce::Image image (juce::Image::ARGB, width * scale, rowHeight * scale, true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale ((float) scale));
+        content.paintListBoxItem (row, g, width, rowHeight, false);
+    }
+
+    constexpr int tickRight = 24; // the tick is drawn from x 12, 12 px wide
+
+    for (int x = tickRight * scale; x < image.getWidth(); ++x)
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (const auto pixel = image.getPixelAt (x, y); pixel.getAlpha() > 0x80 && pixel.getBrightness() > 0.5f)
+                return x;
+
+    return -1;
+}
+} // namespace
+
+TEST (PresetCalloutContent, TheTickedNameLinesUpWithTheOtherNames)
+{
+    // Row 1 is "Factory 1" in both menus: ticked in one, plain in the other.
+    auto ticked = makeMenu (menuRows ({ { "Factory", 2 } }, "Factory/Factory 1"));
+    auto plain = makeMenu (menuRows ({ { "Factory", 2 } }));
+    anchorLikeTheEditor (*ticked, 176);
+    anchorLikeTheEditor (*plain, 176);
+    ASSERT_TRUE (ticked->getShownRows()[1].isCurrent);
+    ASSERT_FALSE (plain->getShownRows()[1].isCurrent);
+
+    for (int scale : { 1, 2 })
+    {
+        SCOPED_TRACE ("at " + std::to_string (scale * 100) + " %");
+        const int plainLeft = nameLeftEdge (*plain, 1, scale);
+        ASSERT_GT (plainLeft, 0);
+        EXPECT_EQ (nameLeftEdge (*ticked, 1, scale), plainLeft);
+    }
+}
+
 TEST (PresetCalloutContent, SyncWarningTakesAtMostHalfTheMenuWithoutGrowingIt)
 {
     // What the warning needs at the list's width, from the dialogs' message label.
