@@ -89,18 +89,7 @@ Surface::~Surface()
 
 juce::PropertiesFile::Options Surface::makeSettingsOptions (const juce::String& settingsName)
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = settingsName;
-    options.filenameSuffix = "settings";
-    options.folderName = "Brenmark";
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
-    options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.processLock = nullptr;
-    return options;
+    return Brenmark::ui::userSettingsOptions (settingsName, "settings");
 }
 
 int Surface::readStoredPercent() const
