@@ -67,7 +67,7 @@ struct MenuInItsBox
 
     ~MenuInItsBox()
     {
-        runMessagesFor (30); // lets the box's delayed moves run, rather than leave their timers behind
+        runMessages (30); // lets the box's delayed moves run, rather than leave their timers behind
         box->setLookAndFeel (nullptr);
     }
 
@@ -147,7 +147,7 @@ TEST (PresetCalloutContent, FoldingTheFirstFolderShrinksTheMenuAtItsAnchor)
         << "the box follows the content's size and stays at the anchor";
     EXPECT_EQ (menu.content->getList().getNumSelectedRows(), 0);
 
-    runMessagesFor (40);
+    runMessages (40);
     EXPECT_EQ (menu.box->getPosition(), menuAnchor) << "after the delayed moves too";
 
     menu.clickRow (0);

@@ -5,6 +5,7 @@
 // cancel buttons finish with 1 and 0, the host draws with the content's
 // look-and-feel, and the name dialog selects its text and confirms on Return.
 
+#include "support/WindowTestSupport.h"
 #include "ui/ConfirmContent.h"
 #include "ui/ShowEmbeddedDialog.h"
 #include "ui/TextInputContent.h"
@@ -14,20 +15,8 @@
 #include <utility>
 #include <vector>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace kestrel::test
 {
-inline void pumpMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
-
 class DialogParentStandIn : public juce::Component,
                             public BrenDialog::DialogParent
 {
