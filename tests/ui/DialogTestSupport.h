@@ -141,4 +141,16 @@ inline void showPresetName (juce::Component* parent, const juce::String& initial
 inline const juce::KeyPress escapeKey { juce::KeyPress::escapeKey };
 inline const juce::KeyPress returnKey { juce::KeyPress::returnKey };
 inline const juce::KeyPress ctrlReturnKey { juce::KeyPress::returnKey, juce::ModifierKeys::ctrlModifier, 0 };
+
+// A message of count lines, "Line 1" to "Line <count>": long enough, from about
+// six lines, to make a dialog grow, and at forty to make it scroll.
+inline juce::String numberedLines (int count)
+{
+    juce::StringArray result;
+
+    for (int i = 1; i <= count; ++i)
+        result.add ("Line " + juce::String (i));
+
+    return result.joinIntoString ("\n");
+}
 } // namespace kestrel::test
