@@ -1,7 +1,7 @@
 // Dialogs shown over the plug-in's editor: the editor hears them open and
 // close and counts them, and an editor closed while a dialog fades takes the
-// dialog with it (the interface tests' AddressSanitizer run would show a
-// dialog left behind to use a deleted editor).
+// dialog with it (a dialog left behind to use the deleted editor shows in the
+// interface tests' AddressSanitizer run).
 
 #include "EditorWindowFixture.h"
 #include "ui/ConfirmContent.h"

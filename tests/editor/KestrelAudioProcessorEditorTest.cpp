@@ -390,8 +390,8 @@ TEST_F (EditorTest, ClosingOneEditorLeavesAnotherEditorsFadeRunning)
 
 // Opens and closes the editor the way a host does, fifty times, while audio
 // and automation run on another thread and a second editor stays open, and
-// closes it in the middle of fades, a typed entry and a drag (the interface
-// tests' AddressSanitizer run is where a use after free here would show).
+// closes it in the middle of fades, a typed entry and a drag (a use after free
+// there shows in the interface tests' AddressSanitizer run).
 TEST (EditorTeardown, FiftyOpensAndClosesWithAudioRunning)
 {
     KestrelAudioProcessor processor;

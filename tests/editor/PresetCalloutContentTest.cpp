@@ -277,8 +277,8 @@ TEST (PresetCalloutContent, EachRowKindAnswersAClickItsOwnWay)
 TEST (PresetCalloutContent, ACallbackThatDeletesTheMenuGetsTheWholeKeyAndNoCloseFollows)
 {
     // The editor's callbacks may close the menu at once, deleting the content
-    // and the rows the click came from. Run under AddressSanitizer to see a
-    // read of the freed rows.
+    // and the rows the click came from; a read of the freed rows shows in the
+    // interface tests' AddressSanitizer run.
     std::unique_ptr<PresetCalloutContent> content;
     juce::String received;
     int closes = 0;
