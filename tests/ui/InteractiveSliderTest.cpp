@@ -5,7 +5,7 @@
 #include "ui/InteractiveSlider.h"
 
 #include "support/GermanNumericLocale.h"
-#include "ui/ControlTestSupport.h"
+#include "ControlTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "ui/RescaleEditor.h"
 
 #include "support/WindowTestSupport.h"
-#include "ui/RescaleTestSupport.h"
+#include "RescaleTestSupport.h"
 
 #include <gtest/gtest.h>
 
