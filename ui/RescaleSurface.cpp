@@ -89,13 +89,13 @@ Surface::~Surface()
 
 juce::PropertiesFile::Options Surface::makeSettingsOptions (const juce::String& settingsName)
 {
-    return Brenmark::ui::userSettingsOptions (settingsName, "settings");
+    return BrenUI::userSettingsOptions (settingsName, "settings");
 }
 
 int Surface::readStoredPercent() const
 {
     const auto options = makeSettingsOptions (settingsName);
-    const juce::PropertiesFile settings (Brenmark::ui::userSettingsFile (options), options);
+    const juce::PropertiesFile settings (BrenUI::userSettingsFile (options), options);
     const auto text = settings.getValue (percentKey.toString()).trim();
 
     // Only a plain table number counts; anything else, a missing key
@@ -110,7 +110,7 @@ int Surface::readStoredPercent() const
 void Surface::writeStoredPercent (int percent) const
 {
     const auto options = makeSettingsOptions (settingsName);
-    juce::PropertiesFile settings (Brenmark::ui::userSettingsFile (options), options);
+    juce::PropertiesFile settings (BrenUI::userSettingsFile (options), options);
     settings.setValue (percentKey.toString(), percent);
     settings.saveIfNeeded();
 }

@@ -78,7 +78,7 @@ constexpr int streamBufferBytes = 16384;
 
 juce::PropertiesFile::Options preferenceOptions (const juce::String& product)
 {
-    return Brenmark::ui::userSettingsOptions ("Rescale-" + product + "-Shortcuts", "pref");
+    return BrenUI::userSettingsOptions ("Rescale-" + product + "-Shortcuts", "pref");
 }
 
 int32_t cellValue (bool on)
@@ -91,7 +91,7 @@ juce::File preferenceFile (const juce::String& product)
 {
     // Only the location comes from the options: the file is two bytes, not a
     // properties file.
-    return Brenmark::ui::userSettingsFile (preferenceOptions (product));
+    return BrenUI::userSettingsFile (preferenceOptions (product));
 }
 
 bool readPreference (std::atomic<int32_t>& cell, const juce::String& product)

@@ -1,6 +1,6 @@
 #include "ui/UserSettingsFile.h"
 
-namespace Brenmark::ui
+namespace BrenUI
 {
 juce::PropertiesFile::Options userSettingsOptions (const juce::String& applicationName,
                                                    const juce::String& filenameSuffix)
@@ -32,4 +32,4 @@ juce::File userSettingsFile (const juce::PropertiesFile::Options& options)
                : folder.getChildFile (options.applicationName + "." + options.filenameSuffix);
    #endif
 }
-} // namespace Brenmark::ui
+} // namespace BrenUI

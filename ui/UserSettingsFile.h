@@ -7,7 +7,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-namespace Brenmark::ui
+namespace BrenUI
 {
 /** Properties-file options for one of the toolkit's per-user files, all alike
     but for the name and suffix: in the maker's folder, per user, stored as XML,
@@ -21,4 +21,4 @@ juce::PropertiesFile::Options userSettingsOptions (const juce::String& applicati
     default file; on Linux JUCE's default would put the folder straight into
     the home folder, so the path is built here instead. */
 juce::File userSettingsFile (const juce::PropertiesFile::Options& options);
-} // namespace Brenmark::ui
+} // namespace BrenUI
