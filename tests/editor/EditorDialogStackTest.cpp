@@ -2,8 +2,8 @@
 // and the backdrop handed over between them, the bypass dimming giving way to
 // a dialog, a focused field that keeps the focus through the editor's
 // refreshes, one result per dialog, and the editor deleted while dialogs,
-// panels, flashes and menus are still fading (meant to run under
-// AddressSanitizer too, see the README).
+// panels, flashes and menus are still fading (a use after free there shows in
+// the interface tests' AddressSanitizer run).
 
 #include "EditorWindowFixture.h"
 #include "ui/ConfirmContent.h"
