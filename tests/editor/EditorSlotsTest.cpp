@@ -52,9 +52,9 @@ protected:
         EditorWindowTest::TearDown();
 
         // The state menu's closing fade and the toast's restart are delayed calls
-        // (up to 340 ms, later on a loaded machine) that find the editor gone and do nothing; let them run,
-        // or the last case ends the process with them still queued, which the
-        // leak check reports.
+        // (up to 340 ms, later on a loaded machine) that find the editor gone
+        // and do nothing; let them run, or the last case ends the process with
+        // them still queued, which the leak check reports.
         runMessages (600);
         clearClipboard();
     }
