@@ -129,19 +129,7 @@ void KestrelAudioProcessorEditor::flashButton (juce::Button& button, float peakA
         clickFlash.setCornerRadius (12.0f);
     }
 
-    auto* parent = button.getParentComponent() != nullptr ? button.getParentComponent() : this;
-
-    if (clickFlash.getParentComponent() != parent)
-    {
-        if (auto* oldParent = clickFlash.getParentComponent())
-            oldParent->removeChildComponent (&clickFlash);
-
-        clickFlash.setVisible (true);
-        parent->addAndMakeVisible (clickFlash);
-    }
-
-    clickFlash.setBounds (button.getBounds());
-    clickFlash.toFront (false);
+    clickFlash.placeOver (button, *this);
     clickFlash.flash (60, 260, juce::jlimit (0.0f, 1.0f, peakAlpha), 1);
 }
 

@@ -216,23 +216,12 @@ void KestrelAudioProcessorEditor::showSlotToast (int slot)
     // Anything but 0 or 1 means the resting slot.
     const auto s = slot == 0 || slot == 1 ? slot : (processor.isStateA() ? 1 : 0);
     auto& target = s == 0 ? slotAButton : slotBButton;
-    auto* parent = target.getParentComponent() != nullptr ? target.getParentComponent() : this;
 
     slotToast.setColour (juce::Colours::white);
     const auto radii = target.getCornerRadii();
     slotToast.setCornerRadii (radii[0], radii[1], radii[2], radii[3]);
 
-    if (slotToast.getParentComponent() != parent)
-    {
-        if (auto* oldParent = slotToast.getParentComponent())
-            oldParent->removeChildComponent (&slotToast);
-
-        slotToast.setVisible (true);
-        parent->addAndMakeVisible (slotToast);
-    }
-
-    slotToast.setBounds (target.getBounds());
-    slotToast.toFront (false);
+    slotToast.placeOver (target, *this);
     slotToast.flash (toastFadeInMs, toastFadeOutMs, toastPeakAlpha, toastCycles);
 
     // Restarted once over the same button; bounds, corners and colour stay.

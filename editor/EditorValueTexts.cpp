@@ -1,6 +1,7 @@
 #include "editor/EditorValueTexts.h"
 
 #include "engine/ParameterTable.h"
+#include "ui/InteractiveSlider.h"
 
 #include <array>
 #include <cmath>
@@ -98,38 +99,11 @@ juce::String formatPercentText (double fraction)
 
 std::optional<double> parseDecimalText (const juce::String& text)
 {
-    auto trimmed = text.trim();
+    // The same rule as the slider's own typed entry.
+    if (double value = 0.0; InteractiveSlider::parseLenientNumber (text, value))
+        return value;
 
-    if (trimmed.isEmpty())
-        return std::nullopt;
-
-    int points = 0, commas = 0, digits = 0;
-
-    for (int i = 0; i < trimmed.length(); ++i)
-    {
-        const auto c = trimmed[i];
-
-        if (isDigit (c))
-            ++digits;
-        else if (c == '.')
-            ++points;
-        else if (c == ',')
-            ++commas;
-        else if (! ((c == '+' || c == '-') && i == 0))
-            return std::nullopt;
-    }
-
-    if (digits == 0 || points > 1 || commas > 1 || (points > 0 && commas > 0))
-        return std::nullopt;
-
-    // getDoubleValue reads in the C locale whatever the process locale is, so a
-    // German host does not turn "3.5" into 35.
-    const auto value = trimmed.replaceCharacter (',', '.').getDoubleValue();
-
-    if (! std::isfinite (value))
-        return std::nullopt;
-
-    return value;
+    return std::nullopt;
 }
 
 double parsePercentAmountText (const juce::String& text, double currentValue)

@@ -27,7 +27,8 @@ juce::String formatPercentAmountText (double percent);       // 0..100 -> "35%"
 juce::String formatPercentText (double fraction);            // 0..1 -> "50%"
 
 // A plain decimal number with an optional leading sign and one decimal point
-// or one decimal comma. Nothing when the text is anything else.
+// or one decimal comma, read as the slider's parseLenientNumber reads it.
+// Nothing when the text is anything else.
 std::optional<double> parseDecimalText (const juce::String& text);
 
 // Parsers: the value for a typed text, or currentValue when the text cannot be

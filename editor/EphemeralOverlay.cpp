@@ -34,6 +34,23 @@ void EphemeralOverlay::setCornerRadii (float topLeft, float topRight, float bott
     repaint();
 }
 
+void EphemeralOverlay::placeOver (juce::Component& target, juce::Component& fallbackParent)
+{
+    auto* parent = target.getParentComponent() != nullptr ? target.getParentComponent() : &fallbackParent;
+
+    if (getParentComponent() != parent)
+    {
+        if (auto* oldParent = getParentComponent())
+            oldParent->removeChildComponent (this);
+
+        setVisible (true);
+        parent->addAndMakeVisible (this);
+    }
+
+    setBounds (target.getBounds());
+    toFront (false);
+}
+
 void EphemeralOverlay::setUseShadowPanel()
 {
     useShadowPanel = true;

@@ -18,6 +18,10 @@ public:
     void setCornerRadii (float topLeft, float topRight, float bottomLeft, float bottomRight);
     void setUseShadowPanel();
 
+    /** Lays the overlay exactly over target, in target's parent (or in
+        fallbackParent when target has none), in front of its siblings. */
+    void placeOver (juce::Component& target, juce::Component& fallbackParent);
+
     /** Fades in over 250 ms to alpha and stays. */
     void show (float alpha);
     /** Fades out over 250 ms and hides; hides at once when already (nearly) transparent. */

@@ -6,6 +6,14 @@
 // them to the processor's parameter tree, lays them out over the background
 // artwork and keeps them in step with the processor through a 16 ms poller.
 // Message thread only, except parameterChanged (any thread, lock-free).
+//
+// One class, its member functions spread by subject over the folder:
+// KestrelAudioProcessorEditor.cpp (construction, layout, bindings),
+// EditorEvents.cpp (parameter and state changes), EditorCommands.cpp (keys and
+// commands), EditorLayers.cpp (panels, flashes, stacking), EditorSlots.cpp (A/B
+// and the state menu), EditorPresets.cpp, EditorPresetMenu.cpp and
+// EditorPresetWrites.cpp (the preset browser), ModBackgroundLayer.cpp (the
+// character artwork's cross-fade). The other files here are the pieces it owns.
 
 #include "editor/DevPanelControls.h"
 #include "editor/EditorCommand.h"

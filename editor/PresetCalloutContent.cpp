@@ -19,7 +19,7 @@ constexpr float panelCornerRadius = 12.0f;
 constexpr float rowFillCornerRadius = 12.0f;
 constexpr int textLeft = 10;
 constexpr int textRightMargin = 10;  // with textLeft, innerW = width - 20
-constexpr int tickColumn = 16;       // width kept for the current preset's tick
+constexpr int tickColumn = 16;       // the current preset's tick, inside the names' blank padding
 constexpr int folderIconColumn = 26; // width kept for a header's folder icon
 constexpr float expandedIconAlpha = 0.9f;
 constexpr float foldedIconAlpha = 0.45f;
@@ -33,7 +33,6 @@ const juce::Justification rowTextJustification { juce::Justification::centredLef
 // the tick column.
 const juce::String savePresetText { "Save Preset" };
 const juce::String deletePresetText { "Delete Current Preset" };
-const juce::String currentPresetIndent { "  " };
 const juce::String presetIndent { "       " };
 
 juce::Font headerFont() { return BrenUI::boldFontNoFallback (18.0f); }
@@ -340,18 +339,15 @@ void PresetCalloutContent::paintListBoxItem (int rowNumber, juce::Graphics& g, i
             g.setFont (rowFont());
             g.setColour (juce::Colours::white);
 
+            // The tick sits in the blank padding, so the current preset's name
+            // starts exactly where every other name does.
             if (row.isCurrent)
             {
                 const int tickWidth = juce::jmin (innerW, tickColumn);
                 drawTick (g, juce::Rectangle<int> (12, 6, juce::jmax (tickWidth - 4, 0), juce::jmax (innerH - 12, 0)).toFloat());
-                g.drawText (currentPresetIndent + row.label,
-                            juce::Rectangle<int> (textLeft + tickWidth, 0, innerW - tickWidth, innerH),
-                            rowTextJustification, true);
             }
-            else
-            {
-                g.drawText (presetIndent + row.label, textArea, rowTextJustification, true);
-            }
+
+            g.drawText (presetIndent + row.label, textArea, rowTextJustification, true);
             break;
         }
 

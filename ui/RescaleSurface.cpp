@@ -89,24 +89,13 @@ Surface::~Surface()
 
 juce::PropertiesFile::Options Surface::makeSettingsOptions (const juce::String& settingsName)
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = settingsName;
-    options.filenameSuffix = "settings";
-    options.folderName = "Brenmark";
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
-    options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.processLock = nullptr;
-    return options;
+    return BrenUI::userSettingsOptions (settingsName, "settings");
 }
 
 int Surface::readStoredPercent() const
 {
     const auto options = makeSettingsOptions (settingsName);
-    const juce::PropertiesFile settings (Brenmark::ui::userSettingsFile (options), options);
+    const juce::PropertiesFile settings (BrenUI::userSettingsFile (options), options);
     const auto text = settings.getValue (percentKey.toString()).trim();
 
     // Only a plain table number counts; anything else, a missing key
@@ -121,7 +110,7 @@ int Surface::readStoredPercent() const
 void Surface::writeStoredPercent (int percent) const
 {
     const auto options = makeSettingsOptions (settingsName);
-    juce::PropertiesFile settings (Brenmark::ui::userSettingsFile (options), options);
+    juce::PropertiesFile settings (BrenUI::userSettingsFile (options), options);
     settings.setValue (percentKey.toString(), percent);
     settings.saveIfNeeded();
 }

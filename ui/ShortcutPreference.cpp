@@ -78,18 +78,7 @@ constexpr int streamBufferBytes = 16384;
 
 juce::PropertiesFile::Options preferenceOptions (const juce::String& product)
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = "Rescale-" + product + "-Shortcuts";
-    options.filenameSuffix = "pref";
-    options.folderName = "Brenmark";
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
-    options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.processLock = nullptr;
-    return options;
+    return BrenUI::userSettingsOptions ("Rescale-" + product + "-Shortcuts", "pref");
 }
 
 int32_t cellValue (bool on)
@@ -102,7 +91,7 @@ juce::File preferenceFile (const juce::String& product)
 {
     // Only the location comes from the options: the file is two bytes, not a
     // properties file.
-    return Brenmark::ui::userSettingsFile (preferenceOptions (product));
+    return BrenUI::userSettingsFile (preferenceOptions (product));
 }
 
 bool readPreference (std::atomic<int32_t>& cell, const juce::String& product)

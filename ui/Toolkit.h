@@ -28,7 +28,12 @@
 //   LedMeters.h             the gain-reduction and peak LED meters
 //   ScHpfControl.h          the sidechain high-pass value box
 //   ShowEmbeddedDialog.h    dialogs inside the editor: showEmbeddedDialog, the
-//                           fading host, the DialogParent hooks
+//                           fading host (EmbeddedDialogHost.h over
+//                           ModalTransitionHost.h), the DialogParent hooks
+//                           (DialogParent.h)
+//   BrenModalContent.h      the base of every dialog content, with its
+//                           look-and-feel (BrenDialogLookAndFeel.h) and the
+//                           header row and buttons they share (DialogParts.h)
 //   ConfirmContent.h        the question and message dialog
 //   TextInputContent.h      the text-entry dialogs, the preset-name dialog
 //   ModalMessageLabel.h     the dialogs' scrolling message text

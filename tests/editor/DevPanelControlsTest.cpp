@@ -3,31 +3,17 @@
 // switches; each knob's range, text and binding to its tuning value. Runs under
 // Xvfb: the knobs and buttons are driven by mouse events through a window.
 
-#include "EditorInspector.h"
+#include "EditorWindowFixture.h"
 #include "engine/DevTuning.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-namespace juce
-{
-// JUCE's own message pump step (juce_events).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
-using Inspector = KestrelEditorInspector;
+using namespace kestrel::test;
 using ValueText = DevPanelControls::ValueText;
-
-void runMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
 
 size_t knobIndex (const juce::String& valueName)
 {
@@ -39,28 +25,9 @@ size_t knobIndex (const juce::String& valueName)
     return 0;
 }
 
-class DevPanelTest : public ::testing::Test
+class DevPanelTest : public EditorWindowTest
 {
 protected:
-    KestrelAudioProcessor processor;
-    std::unique_ptr<KestrelAudioProcessorEditor> editor;
-    std::unique_ptr<Inspector> inspect;
-
-    void open()
-    {
-        inspect.reset();
-        editor = std::make_unique<KestrelAudioProcessorEditor> (processor);
-        inspect = std::make_unique<Inspector> (*editor);
-    }
-
-    void showInWindow()
-    {
-        editor->setTopLeftPosition (10, 10);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        runMessages (30);
-    }
-
     // What a developer's own code would do: nothing in the editor does it.
     void revealPanel()
     {
@@ -102,12 +69,6 @@ protected:
             mouse (at.translated (0.0f, -pixels * (float) step / 10.0f), left);
         mouse (at.translated (0.0f, -pixels));
         runMessages (5);
-    }
-
-    void TearDown() override
-    {
-        inspect.reset();
-        editor.reset();
     }
 };
 

@@ -25,16 +25,6 @@ Content& contentOf (DialogParentStandIn& parent, size_t index = 0)
 {
     return *dynamic_cast<Content*> (hostOf (parent, index).getContent());
 }
-
-juce::String lines (int count)
-{
-    juce::StringArray result;
-
-    for (int i = 1; i <= count; ++i)
-        result.add ("Line " + juce::String (i));
-
-    return result.joinIntoString ("\n");
-}
 } // namespace
 
 TEST (ShowConfirmDialog, ShowsOneOrTwoButtonsAndAnswersOnce)
@@ -63,7 +53,7 @@ TEST (ShowConfirmDialog, ShowsOneOrTwoButtonsAndAnswersOnce)
           false, Answer::cancelButton, 0 },
         { "question, Return", "Overwrite it?", "Overwrite", "Keep both", "OVERWRITE", juce::String ("KEEP BOTH"), 180,
           126, false, Answer::returnKey, 1 },
-        { "long message scrolls", lines (40), "OK", "", "OK", std::nullopt, 360, 306, true, Answer::confirmButton, 1 },
+        { "long message scrolls", numberedLines (40), "OK", "", "OK", std::nullopt, 360, 306, true, Answer::confirmButton, 1 },
     };
 
     for (const auto& c : cases)

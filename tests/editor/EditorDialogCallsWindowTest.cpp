@@ -12,10 +12,7 @@ using namespace kestrel::test;
 TEST (PresetNameDialogInAWindow, TypingReplacesTheNameEscapeStaysInTheFieldReturnSaves)
 {
     DialogParentStandIn window;
-    window.setTopLeftPosition (100, 100);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    auto* peer = window.getPeer();
+    auto* peer = showAsWindow (window, { 100, 100 });
     ASSERT_NE (peer, nullptr);
 
     std::vector<NameResult> results;

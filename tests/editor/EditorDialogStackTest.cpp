@@ -2,8 +2,8 @@
 // and the backdrop handed over between them, the bypass dimming giving way to
 // a dialog, a focused field that keeps the focus through the editor's
 // refreshes, one result per dialog, and the editor deleted while dialogs,
-// panels, flashes and menus are still fading (meant to run under
-// AddressSanitizer too, see the README).
+// panels, flashes and menus are still fading (a use after free there shows in
+// the interface tests' AddressSanitizer run).
 
 #include "EditorWindowFixture.h"
 #include "ui/ConfirmContent.h"
@@ -147,14 +147,14 @@ TEST_F (EditorDialogs, StackedDialogsDimOnceAndHandTheBackdropDown)
     key (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_TRUE (first->ownsBackdropLayer());
     EXPECT_GE (first->backdropLevel(), 0.99f);
-    runMessages (400);
+    runMessagesUntil ([this] { return inspect->openDialogCount() == 1; }, 3000);
     ASSERT_EQ (inspect->openDialogCount(), 1);
     EXPECT_EQ (inspect->topDialogHost(), first);
     EXPECT_EQ (editor->getChildren().getLast(), first);
     EXPECT_GE (first->backdropLevel(), 0.99f);
 
     key (juce::KeyPress (juce::KeyPress::escapeKey));
-    runMessages (400);
+    runMessagesUntil ([this] { return inspect->openDialogCount() == 0; }, 3000);
     EXPECT_EQ (inspect->openDialogCount(), 0);
     EXPECT_EQ (lower, std::vector<int> { 0 });
     EXPECT_EQ (upper, std::vector<int> { 0 });
@@ -173,7 +173,7 @@ TEST_F (EditorDialogs, ADialogTakesTheBypassDimmingUntilTheNextBypassChange)
     EXPECT_FALSE (dimming.isAnimating());
 
     key (juce::KeyPress (juce::KeyPress::escapeKey));
-    runMessages (400);
+    runMessagesUntil ([this] { return inspect->openDialogCount() == 0; }, 3000);
     ASSERT_EQ (inspect->openDialogCount(), 0);
     inspect->tick();
     EXPECT_FALSE (dimming.isVisible());  // not by itself

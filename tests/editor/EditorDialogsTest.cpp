@@ -1,8 +1,9 @@
 // Dialogs shown over the plug-in's editor: the editor hears them open and
 // close and counts them, and an editor closed while a dialog fades takes the
-// dialog with it. Meant to be run under AddressSanitizer too (see the README).
+// dialog with it (a dialog left behind to use the deleted editor shows in the
+// interface tests' AddressSanitizer run).
 
-#include "EditorInspector.h"
+#include "EditorWindowFixture.h"
 #include "ui/ConfirmContent.h"
 #include "ui/ShowEmbeddedDialog.h"
 
@@ -10,7 +11,7 @@
 
 namespace
 {
-using Inspector = KestrelEditorInspector;
+using namespace kestrel::test;
 
 // Shows a two-button question over the editor; answers land in results.
 // Returns the dialog's host, whose clock the test then drives.
@@ -39,24 +40,14 @@ Brenmark::ui::ModalTransitionHost* ask (KestrelAudioProcessorEditor& editor, std
     return nullptr;
 }
 
-class EditorDialogs : public ::testing::Test
+class EditorDialogs : public EditorWindowTest
 {
 protected:
-    void SetUp() override { open(); }
-
-    void open()
+    void SetUp() override
     {
-        editor = std::make_unique<KestrelAudioProcessorEditor> (processor);
-        inspect = std::make_unique<Inspector> (*editor);
-        editor->setTopLeftPosition (10, 10);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-    }
-
-    void TearDown() override
-    {
-        inspect.reset();
-        editor.reset();
+        EditorWindowTest::SetUp();
+        open();
+        showInWindow();
     }
 
     void step (juce::Component::SafePointer<Brenmark::ui::ModalTransitionHost>& host, double ms)
@@ -66,9 +57,6 @@ protected:
             host->timerCallback();
     }
 
-    KestrelAudioProcessor processor;
-    std::unique_ptr<KestrelAudioProcessorEditor> editor;
-    std::unique_ptr<Inspector> inspect;
     std::vector<int> results;
     std::function<void (int)> finish;
     double now = 0.0;
@@ -103,7 +91,10 @@ TEST_F (EditorDialogs, ClosingTheEditorMidFadeTakesTheDialogWithIt)
     {
         SCOPED_TRACE (answered ? "during the fade-out" : "during the fade-in");
         if (editor == nullptr)
+        {
             open();
+            showInWindow();
+        }
         results.clear();
         juce::Component::SafePointer<Brenmark::ui::ModalTransitionHost> host (ask (*editor, results, finish, now));
         ASSERT_NE (host, nullptr);

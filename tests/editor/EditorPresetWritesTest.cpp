@@ -255,8 +255,8 @@ TEST_F (EditorPresetWrites, CancellingKeepsThePresetAndAFileAlreadyGoneCountsAsD
 } // namespace
 
 // The host closes the editor in the middle of a flow: nothing that was on its
-// way may reach the editor afterwards, and the menu's box goes too (run it
-// under AddressSanitizer to see a use after free).
+// way may reach the editor afterwards, and the menu's box goes too (a use
+// after free shows in the interface tests' AddressSanitizer run).
 TEST_F (EditorPresetWrites, ClosingTheEditorMidFlowLeavesNothingBehind)
 {
     writePreset ("User/Mine");

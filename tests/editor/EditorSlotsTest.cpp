@@ -6,26 +6,13 @@
 #include "EditorWindowFixture.h"
 #include "editor/BrenStateMenu.h"
 #include "state/ParameterCompare.h"
-#include "state/StateClipboard.h"
-
-#include <limits>
+#include "state/SlotTestSupport.h"
 
 namespace
 {
 namespace ids = kestrel::ids;
 using namespace kestrel::test;
 using BrenDialog::BrenStateMenu;
-
-/** The process-wide clipboard as a new process has it: nothing copied. */
-void clearClipboard()
-{
-    auto& clipboard = getStateClipboard();
-    const juce::ScopedLock lock (clipboard.lock);
-    clipboard.blob.reset();
-    clipboard.presetPath = {};
-    clipboard.dirty = clipboard.hasBaseline = false;
-    clipboard.baseline.clear();
-}
 
 void putInClipboard (const juce::MemoryBlock& blob)
 {
@@ -34,28 +21,11 @@ void putInClipboard (const juce::MemoryBlock& blob)
     clipboard.blob = blob;
 }
 
-/** The real value of a parameter in a slot blob, or NaN when it is not there. */
-float valueInBlob (const juce::MemoryBlock& blob, const juce::String& id)
-{
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize()))
-        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
-            if (param->getStringAttribute ("id") == id)
-                return (float) param->getDoubleAttribute ("value");
-
-    return std::numeric_limits<float>::quiet_NaN();
-}
-
 float slotValue (KestrelAudioProcessor& p, int slot, const char* id)
 {
     juce::MemoryBlock blob;
     EXPECT_TRUE (p.getSlotBlob (slot, blob));
     return valueInBlob (blob, id);
-}
-
-void setReal (KestrelAudioProcessor& p, const char* id, float value)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
 float baselineValue (KestrelAudioProcessor& p, int slot, const char* id)
@@ -80,6 +50,12 @@ protected:
     void TearDown() override
     {
         EditorWindowTest::TearDown();
+
+        // The state menu's closing fade and the toast's restart are delayed calls
+        // (up to 340 ms, later on a loaded machine) that find the editor gone
+        // and do nothing; let them run, or the last case ends the process with
+        // them still queued, which the leak check reports.
+        runMessages (600);
         clearClipboard();
     }
 

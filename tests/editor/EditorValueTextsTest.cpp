@@ -4,6 +4,7 @@
 // "3.5" as 3 there.
 
 #include "editor/EditorValueTexts.h"
+#include "support/GermanNumericLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -117,43 +118,12 @@ TEST (EditorValueTexts, DecimalTextAcceptsOneSeparatorAndALeadingSign)
     EXPECT_FALSE (parseDecimalText ("1 000").has_value());
 }
 
-// A German numeric locale, compiled into a temporary LOCPATH so that the test
-// needs no locale installed system-wide (only the locale sources of Debian's
-// "locales" package, which scripts/setup.sh installs).
-class GermanLocale : public ::testing::Test
+TEST (GermanLocale, ParsersIgnoreTheProcessLocale)
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        folder = std::make_unique<juce::TemporaryFile>();
-        const auto dir = folder->getFile();
-        ASSERT_TRUE (dir.createDirectory());
+    kestrel::test::GermanNumericLocale german;
+    ASSERT_FALSE (german.skipReason.has_value()) << *german.skipReason;
+    ASSERT_TRUE (german.active) << "localedef could not build de_DE";
 
-        const auto target = dir.getChildFile ("de_DE.UTF-8").getFullPathName();
-        const auto command = "localedef -i de_DE -f UTF-8 '" + target + "' >/dev/null 2>&1";
-        ASSERT_EQ (std::system (command.toRawUTF8()), 0) << "localedef could not build de_DE.UTF-8";
-
-        setenv ("LOCPATH", dir.getFullPathName().toRawUTF8(), 1);
-    }
-
-    static void TearDownTestSuite()
-    {
-        unsetenv ("LOCPATH");
-        folder.reset();
-    }
-
-    void SetUp() override
-    {
-        ASSERT_NE (std::setlocale (LC_ALL, "de_DE.UTF-8"), nullptr);
-    }
-
-    void TearDown() override { std::setlocale (LC_ALL, "C"); }
-
-    static inline std::unique_ptr<juce::TemporaryFile> folder;
-};
-
-TEST_F (GermanLocale, ParsersIgnoreTheProcessLocale)
-{
     // The locale is live: the C library itself now reads "3.5" as 3.
     ASSERT_STREQ (std::localeconv()->decimal_point, ",");
     ASSERT_EQ (std::strtod ("3.5", nullptr), 3.0);

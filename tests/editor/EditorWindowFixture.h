@@ -8,31 +8,15 @@
 
 #include "EditorInspector.h"
 #include "engine/ParameterTable.h"
+#include "support/WindowTestSupport.h"
 #include "ui/ShortcutPreference.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-namespace juce
-{
-// JUCE's own message pump step (juce_events).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace kestrel::test
 {
-inline void runMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    do
-    {
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    } while (juce::Time::getMillisecondCounter() < end);
-}
-
 // Keys as the X server delivers them: a letter with Ctrl arrives with a control
 // character as its text and the letter as its key code.
 inline juce::KeyPress letterKey (char letter, juce::ModifierKeys mods = {})
@@ -65,8 +49,10 @@ public:
         runMessages (0);
     }
 
+    // A new editor on the processor, in place of any earlier one.
     void open()
     {
+        inspect.reset();
         editor = std::make_unique<KestrelAudioProcessorEditor> (processor);
         inspect = std::make_unique<KestrelEditorInspector> (*editor);
         editor->openWebPage = [this] (const juce::URL& url) { openedPages.add (url.toString (false)); };
@@ -74,9 +60,7 @@ public:
 
     void showInWindow()
     {
-        editor->setTopLeftPosition (10, 10);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
+        ASSERT_NE (showAsWindow (*editor, { 10, 10 }), nullptr);
         editor->grabKeyboardFocus();
 
         // The X server's focus events arrive a little later, and JUCE then gives

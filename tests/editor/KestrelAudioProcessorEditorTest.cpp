@@ -4,7 +4,7 @@
 // thread. Runs under Xvfb: the panels' fades make stand-in snapshots that need
 // a display.
 
-#include "EditorInspector.h"
+#include "EditorWindowFixture.h"
 #include "editor/HighPassSteps.h"
 #include "engine/ParameterTable.h"
 #include "ui/RescaleEditor.h"
@@ -14,43 +14,11 @@
 #include <atomic>
 #include <thread>
 
-namespace juce
-{
-// JUCE's own message pump step (juce_events); the tests run the queue for a
-// while without a modal loop.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
 namespace ids = kestrel::ids;
+using namespace kestrel::test;
 using Inspector = KestrelEditorInspector;
-
-void runMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
-
-juce::RangedAudioParameter& parameter (KestrelAudioProcessor& p, const char* id)
-{
-    auto* found = p.parameters.getParameter (id);
-    EXPECT_NE (found, nullptr) << id;
-    return *found;
-}
-
-void setValue (KestrelAudioProcessor& p, const char* id, float value)
-{
-    auto& param = parameter (p, id);
-    param.setValueNotifyingHost (param.convertTo0to1 (value));
-}
-
-float rawValue (KestrelAudioProcessor& p, const char* id)
-{
-    return p.parameters.getRawParameterValue (id)->load();
-}
 
 // Presses and releases through the window's peer, as the window system does.
 void press (juce::Component& window, juce::Point<float> at, bool release = true)
@@ -81,32 +49,7 @@ void drag (juce::Component& window, juce::Point<float> to)
     move (window, to, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
 }
 
-class EditorTest : public ::testing::Test
-{
-protected:
-    KestrelAudioProcessor processor;
-    std::unique_ptr<KestrelAudioProcessorEditor> editor;
-    std::unique_ptr<Inspector> inspect;
-
-    void open()
-    {
-        editor = std::make_unique<KestrelAudioProcessorEditor> (processor);
-        inspect = std::make_unique<Inspector> (*editor);
-    }
-
-    void showInWindow()
-    {
-        editor->setTopLeftPosition (10, 10);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-    }
-
-    void TearDown() override
-    {
-        inspect.reset();
-        editor.reset();
-    }
-};
+using EditorTest = EditorWindowTest;
 
 //==============================================================================
 TEST_F (EditorTest, TopBarFollowsTheEditorWidthWithTouchingGroups)
@@ -225,11 +168,11 @@ TEST_F (EditorTest, SlidersAreBoundBothWays)
 
     for (const auto& c : cases)
     {
-        setValue (processor, c.id, (float) c.fromHost);
+        setValue (c.id, (float) c.fromHost);
         EXPECT_NEAR (c.slider.getValue(), c.fromHost, 1.0e-3 * std::abs (c.fromHost) + 1.0e-4) << c.id;
 
         c.slider.setValue (c.fromEditor, juce::sendNotificationSync);
-        EXPECT_NEAR (rawValue (processor, c.id), c.fromEditor, 1.0e-3 * std::abs (c.fromEditor) + 1.0e-4) << c.id;
+        EXPECT_NEAR (rawValue (c.id), c.fromEditor, 1.0e-3 * std::abs (c.fromEditor) + 1.0e-4) << c.id;
     }
 
     // The ratio slider takes its steps from the parameter: one per choice.
@@ -251,11 +194,11 @@ TEST_F (EditorTest, SwitchesAreBoundBothWays)
     {
         for (auto on : { true, false })
         {
-            parameter (processor, id).setValueNotifyingHost (on ? 1.0f : 0.0f);
+            parameter (id).setValueNotifyingHost (on ? 1.0f : 0.0f);
             EXPECT_EQ (button->getToggleState(), on) << id;
 
             button->setToggleState (! on, juce::sendNotificationSync);
-            EXPECT_EQ (rawValue (processor, id) > 0.5f, ! on) << id;
+            EXPECT_EQ (rawValue (id) > 0.5f, ! on) << id;
         }
     }
 }
@@ -264,10 +207,10 @@ TEST_F (EditorTest, SelfSetControlsFollowTheirParametersAtTheNextTick)
 {
     open();
 
-    setValue (processor, ids::limiterMode, 2.0f);
-    setValue (processor, ids::kneeType, 0.0f);
-    setValue (processor, ids::character, 1.0f);
-    setValue (processor, ids::ratio, 7.0f);
+    setValue (ids::limiterMode, 2.0f);
+    setValue (ids::kneeType, 0.0f);
+    setValue (ids::character, 1.0f);
+    setValue (ids::ratio, 7.0f);
     inspect->tick();
 
     EXPECT_EQ (inspect->limiterMode().getButtonText(), "AGGRO");
@@ -278,9 +221,9 @@ TEST_F (EditorTest, SelfSetControlsFollowTheirParametersAtTheNextTick)
 
     // The sidechain control writes whole steps of "HPF_SC" inside a gesture of its caller.
     inspect->scHpf().setValue (120.0f);
-    EXPECT_FLOAT_EQ (rawValue (processor, ids::sidechainHpf), 111.0f);
+    EXPECT_FLOAT_EQ (rawValue (ids::sidechainHpf), 111.0f);
     inspect->scHpf().setValue (5.0f);
-    EXPECT_FLOAT_EQ (rawValue (processor, ids::sidechainHpf), 0.0f);
+    EXPECT_FLOAT_EQ (rawValue (ids::sidechainHpf), 0.0f);
 }
 
 TEST (HighPassSteps, HertzAndStepsTranslateWithTiesToEven)
@@ -311,7 +254,7 @@ TEST (HighPassSteps, HertzAndStepsTranslateWithTiesToEven)
 TEST_F (EditorTest, OpensAsTheStateStands)
 {
     processor.optionsPanelOpen = true;
-    setValue (processor, ids::character, 1.0f);
+    setValue (ids::character, 1.0f);
     open();
 
     EXPECT_TRUE (inspect->infoPanel().isVisible());
@@ -328,7 +271,7 @@ TEST_F (EditorTest, OpensAsTheStateStands)
 
 TEST_F (EditorTest, OpenedWhileBypassedDimsAtTheFirstTick)
 {
-    setValue (processor, ids::bypass, 1.0f);
+    setValue (ids::bypass, 1.0f);
     open();
     EXPECT_FALSE (inspect->dimming().isVisible());
 
@@ -339,7 +282,7 @@ TEST_F (EditorTest, OpenedWhileBypassedDimsAtTheFirstTick)
         dimming.timerCallback();
     EXPECT_NEAR (dimming.getAlpha(), 0.8f, 0.5f / 255.0f);
 
-    setValue (processor, ids::bypass, 0.0f);
+    setValue (ids::bypass, 0.0f);
     inspect->tick();
     for (int i = 0; i < 30 && dimming.isAnimating(); ++i)
         dimming.timerCallback();
@@ -367,7 +310,7 @@ TEST_F (EditorTest, MonoLayoutShowsADisabledMonoSwitch)
 
 TEST_F (EditorTest, StereoLayoutShowsTheChannelMode)
 {
-    setValue (processor, ids::dualMono, 1.0f);
+    setValue (ids::dualMono, 1.0f);
     open();
     EXPECT_EQ (inspect->channelMode().getButtonText(), "DUAL MONO");
     EXPECT_TRUE (inspect->channelMode().isEnabled());
@@ -447,8 +390,8 @@ TEST_F (EditorTest, ClosingOneEditorLeavesAnotherEditorsFadeRunning)
 
 // Opens and closes the editor the way a host does, fifty times, while audio
 // and automation run on another thread and a second editor stays open, and
-// closes it in the middle of fades, a typed entry and a drag. Meant to be run
-// under AddressSanitizer too (see the README).
+// closes it in the middle of fades, a typed entry and a drag (a use after free
+// there shows in the interface tests' AddressSanitizer run).
 TEST (EditorTeardown, FiftyOpensAndClosesWithAudioRunning)
 {
     KestrelAudioProcessor processor;

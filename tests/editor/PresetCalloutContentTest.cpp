@@ -67,7 +67,7 @@ struct MenuInItsBox
 
     ~MenuInItsBox()
     {
-        runMessagesFor (30); // lets the box's delayed moves run, rather than leave their timers behind
+        runMessages (30); // lets the box's delayed moves run, rather than leave their timers behind
         box->setLookAndFeel (nullptr);
     }
 
@@ -147,7 +147,7 @@ TEST (PresetCalloutContent, FoldingTheFirstFolderShrinksTheMenuAtItsAnchor)
         << "the box follows the content's size and stays at the anchor";
     EXPECT_EQ (menu.content->getList().getNumSelectedRows(), 0);
 
-    runMessagesFor (40);
+    runMessages (40);
     EXPECT_EQ (menu.box->getPosition(), menuAnchor) << "after the delayed moves too";
 
     menu.clickRow (0);
@@ -277,8 +277,8 @@ TEST (PresetCalloutContent, EachRowKindAnswersAClickItsOwnWay)
 TEST (PresetCalloutContent, ACallbackThatDeletesTheMenuGetsTheWholeKeyAndNoCloseFollows)
 {
     // The editor's callbacks may close the menu at once, deleting the content
-    // and the rows the click came from. Run under AddressSanitizer to see a
-    // read of the freed rows.
+    // and the rows the click came from; a read of the freed rows shows in the
+    // interface tests' AddressSanitizer run.
     std::unique_ptr<PresetCalloutContent> content;
     juce::String received;
     int closes = 0;
@@ -472,6 +472,51 @@ TEST (PresetCalloutContent, RowsDrawTheirTextTickAndFolderMarks)
     const int folded = iconAlpha (*content);
     EXPECT_NEAR (expanded, 0.9 * 255, 3);
     EXPECT_NEAR (folded, 0.45 * 255, 3);
+}
+
+namespace
+{
+// The first column, right of the tick, in which the row's text shows (white
+// over the row's fill or over nothing); -1 when none does. Painted at a scale,
+// as the rescaling editor shows the menu.
+int nameLeftEdge (PresetCalloutContent& content, int row, int scale)
+{
+    constexpr int width = menuWidth - 8;
+    juce::Image image (juce::Image::ARGB, width * scale, rowHeight * scale, true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale ((float) scale));
+        content.paintListBoxItem (row, g, width, rowHeight, false);
+    }
+
+    constexpr int tickRight = 24; // the tick is drawn from x 12, 12 px wide
+
+    for (int x = tickRight * scale; x < image.getWidth(); ++x)
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (const auto pixel = image.getPixelAt (x, y); pixel.getAlpha() > 0x80 && pixel.getBrightness() > 0.5f)
+                return x;
+
+    return -1;
+}
+} // namespace
+
+TEST (PresetCalloutContent, TheTickedNameLinesUpWithTheOtherNames)
+{
+    // Row 1 is "Factory 1" in both menus: ticked in one, plain in the other.
+    auto ticked = makeMenu (menuRows ({ { "Factory", 2 } }, "Factory/Factory 1"));
+    auto plain = makeMenu (menuRows ({ { "Factory", 2 } }));
+    anchorLikeTheEditor (*ticked, 176);
+    anchorLikeTheEditor (*plain, 176);
+    ASSERT_TRUE (ticked->getShownRows()[1].isCurrent);
+    ASSERT_FALSE (plain->getShownRows()[1].isCurrent);
+
+    for (int scale : { 1, 2 })
+    {
+        SCOPED_TRACE ("at " + std::to_string (scale * 100) + " %");
+        const int plainLeft = nameLeftEdge (*plain, 1, scale);
+        ASSERT_GT (plainLeft, 0);
+        EXPECT_EQ (nameLeftEdge (*ticked, 1, scale), plainLeft);
+    }
 }
 
 TEST (PresetCalloutContent, SyncWarningTakesAtMostHalfTheMenuWithoutGrowingIt)

@@ -5,6 +5,7 @@
 // message loop run for a while, for the call-out box's delayed moves.
 
 #include "editor/PresetCalloutContent.h"
+#include "support/WindowTestSupport.h"
 #include "ui/TransparentCalloutLaf.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,8 +16,6 @@
 
 namespace juce
 {
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-
 // Readable positions and bounds in test failures.
 inline void PrintTo (const Point<int>& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
 inline void PrintTo (const Rectangle<int>& r, std::ostream* os) { *os << "(" << r.toString() << ")"; }
@@ -93,20 +92,5 @@ inline juce::MouseEvent mouseEventOn (juce::Component& component, juce::Point<fl
              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
              juce::MouseInputSource::defaultTiltY, &component, &component, time, position, time, 1, false };
-}
-
-// Runs the message loop for about ms milliseconds, timers included.
-inline void runMessagesFor (int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-
-        juce::Thread::sleep (1);
-    }
 }
 } // namespace kestrel::test

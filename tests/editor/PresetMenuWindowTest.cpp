@@ -33,10 +33,7 @@ class PresetMenuInAWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        window.setTopLeftPosition (100, 100);
-        window.addToDesktop (0);
-        window.setVisible (true);
-        peer = window.getPeer();
+        peer = showAsWindow (window, { 100, 100 });
         ASSERT_NE (peer, nullptr);
 
         // The call-out box closes itself within 200 ms while no window of the
@@ -53,7 +50,7 @@ protected:
             box->dismiss();
         }
 
-        runMessagesFor (20);
+        runMessages (20);
         window.removeFromDesktop();
     }
 
@@ -75,7 +72,7 @@ protected:
         box = &juce::CallOutBox::launchAsynchronously (std::move (menu),
                                                        { menuAnchor.x, menuAnchor.y, menuWidth, 1 }, &window);
         styleLikeTheEditor (*box, height);
-        runMessagesFor (20);
+        runMessages (20);
     }
 
     // The centre of a shown row, in the window, for the list's current scroll.
@@ -131,7 +128,7 @@ TEST_F (PresetMenuInAWindow, FoldingAFolderKeepsTheOpenMenuAtItsAnchor)
     ASSERT_EQ (box->getBounds(), juce::Rectangle<int> (menuAnchor.x, menuAnchor.y, menuWidth, 12 * rowHeight + 8));
 
     click (rowCentre (0));
-    runMessagesFor (40); // the box's own re-placing, and the delayed moves back
+    runMessages (40); // the box's own re-placing, and the delayed moves back
 
     ASSERT_NE (box, nullptr) << "the menu stays open";
     EXPECT_EQ (closes, 0);
@@ -139,7 +136,7 @@ TEST_F (PresetMenuInAWindow, FoldingAFolderKeepsTheOpenMenuAtItsAnchor)
     EXPECT_EQ (box->getBounds(), juce::Rectangle<int> (menuAnchor.x, menuAnchor.y, menuWidth, 7 * rowHeight + 8));
 
     click (rowCentre (0));
-    runMessagesFor (40);
+    runMessages (40);
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getBounds(), juce::Rectangle<int> (menuAnchor.x, menuAnchor.y, menuWidth, 12 * rowHeight + 8));
 }
@@ -154,7 +151,7 @@ TEST_F (PresetMenuInAWindow, ClickingAPresetChoosesItAndClosesTheMenu)
     EXPECT_EQ (content->getList().getHoveredRow(), 4);
 
     click (rowCentre (7));
-    runMessagesFor (40);
+    runMessages (40);
 
     EXPECT_EQ (selected, juce::StringArray ("User/User 1"));
     EXPECT_EQ (closes, 1);
@@ -174,7 +171,7 @@ TEST_F (PresetMenuInAWindow, AWheelNotchOverTheRowsScrollsTheViewportThenTheScro
     wheelNotchDown (rowCentre (2));
     EXPECT_EQ (viewY(), 77);
 
-    runMessagesFor (20);
+    runMessages (20);
     EXPECT_EQ (viewY(), 132);
     ASSERT_NE (box, nullptr);
 }

@@ -4,22 +4,14 @@
 // restored bypass. The slot rules themselves are tested in tests/state.
 
 #include "processor/KestrelAudioProcessor.h"
+#include "state/SlotTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-void setReal (KestrelAudioProcessor& p, const char* id, float value)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
-float getReal (KestrelAudioProcessor& p, const char* id)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    return parameter->convertFrom0to1 (parameter->getValue());
-}
+using kestrel::test::getReal;
+using kestrel::test::setReal;
 
 // Counts the change messages the processor broadcasts, delivered synchronously.
 struct ChangeCounter : juce::ChangeListener

@@ -6,45 +6,18 @@
 
 #include "processor/KestrelAudioProcessor.h"
 #include "state/ParameterCompare.h"
-#include "state/StateClipboard.h"
+#include "state/SlotTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <thread>
 
 namespace
 {
+using namespace kestrel::test;
+
 /** One poller tick, without waiting for the timer. */
 void tick (KestrelAudioProcessor& p) { p.handleAsyncUpdate(); }
-
-void setReal (KestrelAudioProcessor& p, const char* id, float value)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
-/** The process-wide clipboard as a new process has it: nothing copied. */
-void clearClipboard()
-{
-    auto& clipboard = getStateClipboard();
-    const juce::ScopedLock lock (clipboard.lock);
-    clipboard.blob.reset();
-    clipboard.presetPath = {};
-    clipboard.dirty = clipboard.hasBaseline = false;
-    clipboard.baseline.clear();
-}
-
-/** The real value of a parameter in a slot blob, or NaN when it is not there. */
-float valueInBlob (const juce::MemoryBlock& blob, const juce::String& id)
-{
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize()))
-        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
-            if (param->getStringAttribute ("id") == id)
-                return (float) param->getDoubleAttribute ("value");
-
-    return std::numeric_limits<float>::quiet_NaN();
-}
 
 TEST (SlotThreads, AutomationStateAndSlotOperationsRunTogether)
 {

@@ -3,7 +3,7 @@
 // through the process-wide state clipboard.
 
 #include "state/StateClipboard.h"
-#include "tests/state/SlotTestSupport.h"
+#include "SlotTestSupport.h"
 
 namespace
 {

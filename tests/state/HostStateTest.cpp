@@ -3,7 +3,7 @@
 // exactly as it was, an accepted one leaves a complete and legal state.
 
 #include "state/HostState.h"
-#include "tests/state/SlotTestSupport.h"
+#include "SlotTestSupport.h"
 
 #include <regex>
 

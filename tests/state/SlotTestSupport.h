@@ -3,14 +3,17 @@
 // The A/B slots and the host state as the processor owns them, without a
 // processor: a parameter state of the layout, the two locks, the slots, the
 // host state and the two flags that travel with it. The owner's poller is
-// replaced by tick(), which the tests call directly.
+// replaced by tick(), which the tests call directly. The helpers below it serve
+// the processor's and the editor's slot tests too.
 
 #include "state/AbSlots.h"
 #include "state/HostState.h"
 #include "state/OfflineParameterState.h"
+#include "state/StateClipboard.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 namespace kestrel::test
@@ -55,18 +58,44 @@ struct SlotOwner : juce::AudioProcessorValueTreeState::Listener
     void loadState (const juce::MemoryBlock& state) { hostState.read (state.getData(), (int) state.getSize()); }
 };
 
-/** Sets a parameter to a value in its own units, as the editor or a host would. */
-inline void setReal (SlotOwner& owner, const char* id, float value)
+/** Sets a parameter to a value in its own units, as the editor or a host would.
+    The owner is anything with a parameter state named parameters: a SlotOwner
+    or a processor. */
+template <typename Owner>
+void setReal (Owner& owner, const char* id, float value)
 {
     auto* parameter = owner.parameters.getParameter (id);
     ASSERT_NE (parameter, nullptr) << id;
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-inline float getReal (SlotOwner& owner, const char* id)
+template <typename Owner>
+float getReal (Owner& owner, const char* id)
 {
     auto* parameter = owner.parameters.getParameter (id);
     return parameter->convertFrom0to1 (parameter->getValue());
+}
+
+/** The process-wide clipboard as a new process has it: nothing copied. */
+inline void clearClipboard()
+{
+    auto& clipboard = getStateClipboard();
+    const juce::ScopedLock lock (clipboard.lock);
+    clipboard.blob.reset();
+    clipboard.presetPath = {};
+    clipboard.dirty = clipboard.hasBaseline = false;
+    clipboard.baseline.clear();
+}
+
+/** The real value of a parameter in a slot blob, or NaN when it is not there. */
+inline float valueInBlob (const juce::MemoryBlock& blob, const juce::String& id)
+{
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize()))
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            if (param->getStringAttribute ("id") == id)
+                return (float) param->getDoubleAttribute ("value");
+
+    return std::numeric_limits<float>::quiet_NaN();
 }
 
 /** The parameter values held by a slot blob, by id. */

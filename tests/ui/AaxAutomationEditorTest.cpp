@@ -4,7 +4,7 @@
 
 #include "ui/AaxAutomationEditor.h"
 
-#include "ui/StandInProcessor.h"
+#include "StandInProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ui/BarButton.h"
 #include "ui/BrenFonts.h"
 
-#include "ui/ImageTestSupport.h"
+#include "ImageTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // window system delivers them (through the peer), so that JUCE's own
 // bookkeeping of the mouse decides what counts as a click.
 
+#include "support/WindowTestSupport.h"
 #include "ui/BarButton.h"
 #include "ui/BrenFonts.h"
 
@@ -35,12 +36,10 @@ protected:
             rightClickWasRightButton = e.mods.isRightButtonDown();
         };
 
-        window.setBounds (100, 100, 300, 200);
+        window.setSize (300, 200);
         window.addAndMakeVisible (button);
         button.setBounds (50, 50, 120, 40);
-        window.addToDesktop (0);
-        window.setVisible (true);
-        peer = window.getPeer();
+        peer = kestrel::test::showAsWindow (window, { 100, 100 });
         ASSERT_NE (peer, nullptr);
     }
 

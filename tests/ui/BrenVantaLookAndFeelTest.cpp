@@ -1,6 +1,6 @@
 #include "ui/BrenVantaLookAndFeel.h"
 
-#include "ui/ImageTestSupport.h"
+#include "ImageTestSupport.h"
 
 #include "BinaryData.h"
 

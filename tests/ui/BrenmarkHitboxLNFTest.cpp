@@ -1,6 +1,6 @@
 #include "ui/BrenmarkHitboxLNF.h"
 
-#include "ui/ImageTestSupport.h"
+#include "ImageTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The question and message dialog: captions, one or two buttons and where they
 // sit, the height that follows the message, and the header row.
 
-#include "ui/ConfirmContent.h"
+#include "DialogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +10,7 @@
 namespace
 {
 using juce::Rectangle;
-
-juce::String numberedLines (int count)
-{
-    juce::StringArray result;
-
-    for (int i = 1; i <= count; ++i)
-        result.add ("Line " + juce::String (i));
-
-    return result.joinIntoString ("\n");
-}
+using kestrel::test::numberedLines;
 } // namespace
 
 TEST (ConfirmContent, ButtonsCaptionsAndHeightFollowTheTexts)

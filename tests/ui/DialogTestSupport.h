@@ -5,6 +5,7 @@
 // cancel buttons finish with 1 and 0, the host draws with the content's
 // look-and-feel, and the name dialog selects its text and confirms on Return.
 
+#include "support/WindowTestSupport.h"
 #include "ui/ConfirmContent.h"
 #include "ui/ShowEmbeddedDialog.h"
 #include "ui/TextInputContent.h"
@@ -14,20 +15,8 @@
 #include <utility>
 #include <vector>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace kestrel::test
 {
-inline void pumpMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
-
 class DialogParentStandIn : public juce::Component,
                             public BrenDialog::DialogParent
 {
@@ -152,4 +141,16 @@ inline void showPresetName (juce::Component* parent, const juce::String& initial
 inline const juce::KeyPress escapeKey { juce::KeyPress::escapeKey };
 inline const juce::KeyPress returnKey { juce::KeyPress::returnKey };
 inline const juce::KeyPress ctrlReturnKey { juce::KeyPress::returnKey, juce::ModifierKeys::ctrlModifier, 0 };
+
+// A message of count lines, "Line 1" to "Line <count>": long enough, from about
+// six lines, to make a dialog grow, and at forty to make it scroll.
+inline juce::String numberedLines (int count)
+{
+    juce::StringArray result;
+
+    for (int i = 1; i <= count; ++i)
+        result.add ("Line " + juce::String (i));
+
+    return result.joinIntoString ("\n");
+}
 } // namespace kestrel::test

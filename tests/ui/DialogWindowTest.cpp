@@ -28,10 +28,7 @@ class DialogsInAWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        window.setTopLeftPosition (100, 100);
-        window.addToDesktop (0);
-        window.setVisible (true);
-        peer = window.getPeer();
+        peer = showAsWindow (window, { 100, 100 });
         ASSERT_NE (peer, nullptr);
     }
 

@@ -4,18 +4,16 @@
 // a control without a name label, the capsule over the name label) go through
 // the same table of ways to end an entry.
 
+#include "support/WindowTestSupport.h"
 #include "ui/InlineInputCapsule.h"
 #include "ui/InteractiveSlider.h"
 
 #include <gtest/gtest.h>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
+using kestrel::test::pumpMessages;
+
 struct GestureCounter : juce::Slider::Listener
 {
     int begins = 0, ends = 0, changes = 0;
@@ -86,10 +84,8 @@ protected:
         elsewhere.setBounds (300, 250, 80, 24);
         window.addAndMakeVisible (elsewhere);
 
-        window.setBounds (100, 100, 400, 300);
-        window.addToDesktop (0);
-        window.setVisible (true);
-        peer = window.getPeer();
+        window.setSize (400, 300);
+        peer = kestrel::test::showAsWindow (window, { 100, 100 });
         ASSERT_NE (peer, nullptr);
     }
 
@@ -142,13 +138,6 @@ protected:
     {
         elsewhere.grabKeyboardFocus();
         pumpMessages();
-    }
-
-    static void pumpMessages()
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
     }
 
     InteractiveSlider::InlineEditLabel* inlineEditorOf (InteractiveSlider& slider)

@@ -3,7 +3,7 @@
 
 #include "ui/LedMeters.h"
 
-#include "ui/ControlTestSupport.h"
+#include "ControlTestSupport.h"
 
 #include <gtest/gtest.h>
 

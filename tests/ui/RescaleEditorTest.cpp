@@ -5,7 +5,7 @@
 
 #include "ui/RescaleEditor.h"
 
-#include "ui/RescaleTestSupport.h"
+#include "RescaleTestSupport.h"
 
 #include <gtest/gtest.h>
 

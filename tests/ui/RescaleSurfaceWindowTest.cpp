@@ -5,15 +5,10 @@
 
 #include "ui/RescaleEditor.h"
 
-#include "ui/RescaleTestSupport.h"
+#include "support/WindowTestSupport.h"
+#include "RescaleTestSupport.h"
 
 #include <gtest/gtest.h>
-
-namespace juce
-{
-// JUCE's message loop step (modal loops are off in this build).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -96,11 +91,6 @@ protected:
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                 eventTime += 300);
-    }
-
-    static void dispatchPendingMessages()
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
     }
 
     juce::Point<float> centreOf (juce::Component& c)
@@ -232,7 +222,7 @@ TEST_F (RescaleSurfaceInAWindow, EscapeClosesTheMenuAndOtherKeysPassThrough)
         << "the open menu has the keyboard focus";
 
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-    dispatchPendingMessages();  // a button clicks by a posted message
+    pumpMessages();  // a button clicks by a posted message
     EXPECT_EQ (surface().getMenuState(), 2) << "Return chooses nothing";
     EXPECT_EQ (surface().getPendingPercent(), 0);
     EXPECT_EQ (editor->getWidth(), contentWidth);
@@ -262,7 +252,7 @@ TEST_F (RescaleSurfaceInAWindow, ResizeButtonTogglesTheMenuAndItsReleaseDoesNotR
     EXPECT_EQ (surface().getMenuState(), 3);
 
     // The menu leaves its modal state before the hand moves on and lets go.
-    dispatchPendingMessages();
+    pumpMessages();
     mouse (onButton.translated (1.0f, 0.0f), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
     mouse (onButton.translated (1.0f, 0.0f));
     EXPECT_EQ (surface().getMenuState(), 3) << "the release does not open the menu again";

@@ -5,7 +5,7 @@
 
 #include "ui/RescaleEditor.h"
 
-#include "ui/StandInProcessor.h"
+#include "StandInProcessor.h"
 
 #include <cstdlib>
 

@@ -3,7 +3,7 @@
 
 #include "ui/ShortcutPreference.h"
 
-#include "ui/StandInProcessor.h"
+#include "StandInProcessor.h"
 
 #include <gtest/gtest.h>
 

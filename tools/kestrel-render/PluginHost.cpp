@@ -209,18 +209,9 @@ bool PluginHost::loadParameterTree (juce::ValueTree tree, const juce::AudioProce
         return false;
     }
 
-    // JUCE's VST3 hosting keeps a plug-in's state as base-64 blocks of the VST3
-    // component and controller inside one XML document. The component's block is
-    // what the plug-in's own getStateInformation writes; the controller follows it.
     juce::MemoryBlock componentState;
     juce::AudioProcessor::copyXmlToBinary (*xml, componentState);
-
-    juce::XmlElement hostState ("VST3PluginState");
-    hostState.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
-
-    juce::MemoryBlock data;
-    juce::AudioProcessor::copyXmlToBinary (hostState, data);
-    plugin->setStateInformation (data.getData(), (int) data.getSize());
+    setComponentState (componentState);
 
     // Every parameter must now read what the tree holds.
     constexpr float tolerance = 1.0e-5f;  // normalised; a float's rounding, far below any step
@@ -245,6 +236,39 @@ bool PluginHost::loadParameterTree (juce::ValueTree tree, const juce::AudioProce
     }
 
     return true;
+}
+
+// JUCE's VST3 hosting keeps a plug-in's state as base-64 blocks of the VST3
+// component and controller inside one XML document. The component's block is
+// what the plug-in's own getStateInformation writes; the controller follows it.
+namespace
+{
+constexpr const char* hostStateTag = "VST3PluginState";
+constexpr const char* componentStateTag = "IComponent";
+} // namespace
+
+juce::MemoryBlock PluginHost::getComponentState()
+{
+    juce::MemoryBlock data;
+    plugin->getStateInformation (data);
+
+    juce::MemoryBlock componentState;
+
+    if (const auto hostState = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize()))
+        if (auto* block = hostState->getChildByName (componentStateTag))
+            componentState.fromBase64Encoding (block->getAllSubText());
+
+    return componentState;
+}
+
+void PluginHost::setComponentState (const juce::MemoryBlock& componentState)
+{
+    juce::XmlElement hostState (hostStateTag);
+    hostState.createNewChildElement (componentStateTag)->addTextElement (componentState.toBase64Encoding());
+
+    juce::MemoryBlock data;
+    juce::AudioProcessor::copyXmlToBinary (hostState, data);
+    plugin->setStateInformation (data.getData(), (int) data.getSize());
 }
 
 juce::String PluginHost::describeParameters() const

@@ -31,16 +31,30 @@ public:
     bool loadParameterTree (juce::ValueTree tree, const juce::AudioProcessorValueTreeState& parameterState,
                             juce::String& error);
 
+    /** The plug-in's own state as a host stores it with a project: the bytes of
+        the VST3 component's state (what the plug-in's getStateInformation writes,
+        with the wrapper's few bytes for its own bypass after them). Message thread. */
+    juce::MemoryBlock getComponentState();
+
+    /** Hands the plug-in these bytes as the state of its VST3 component, the way a
+        host restores a project. Message thread. */
+    void setComponentState (const juce::MemoryBlock& componentState);
+
     /** One line per parameter: id, name, current value text, default text. */
     juce::String describeParameters() const;
+
+    /** The hosted parameter with this string id ("Bypass", "ratio", ...), or
+        "(host-bypass)" for the bypass parameter that the wrapper adds; null when
+        there is none. */
+    juce::AudioProcessorParameter* findParameter (const juce::String& id) const;
+
+    /** The string id of a hosted parameter, as findParameter takes it. */
+    juce::String idOf (juce::AudioProcessorParameter&) const;
 
     juce::AudioPluginInstance& instance() noexcept { return *plugin; }
 
 private:
     explicit PluginHost (std::unique_ptr<juce::AudioPluginInstance>);
-
-    juce::AudioProcessorParameter* findParameter (const juce::String& id) const;
-    juce::String idOf (juce::AudioProcessorParameter&) const;
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };

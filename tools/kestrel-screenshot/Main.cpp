@@ -163,7 +163,7 @@ void setParameter (juce::AudioProcessor& processor, const char* id, float normal
 void storeInterfaceSize (int percent)
 {
     const auto options = brenRescale::Surface::makeSettingsOptions ("Rescale-Kestrel");
-    juce::PropertiesFile settings (Brenmark::ui::userSettingsFile (options), options);
+    juce::PropertiesFile settings (BrenUI::userSettingsFile (options), options);
     settings.setValue ("percent", percent);
     settings.saveIfNeeded();
 }

@@ -1,0 +1,69 @@
+#pragma once
+
+// For the interface tests: the message loop run by hand (the build has no modal
+// loop, so nothing else runs it) and components shown as windows of their own
+// on the test's X server, driven through their peers as the window system
+// drives them.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace juce
+{
+// JUCE's own message pump step (juce_events).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace kestrel::test
+{
+// Every message already queued, then back.
+inline void pumpMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
+// The queue run for a while, timers and delayed calls included; with 0, at most
+// one message.
+inline void runMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    do
+    {
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    } while (juce::Time::getMillisecondCounter() < end);
+}
+
+// Runs the message queue until 'done' holds, for at most this long: for fades
+// whose end a loaded machine may deliver late. True when it held.
+inline bool runMessagesUntil (const std::function<bool()>& done, int maxMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) maxMilliseconds;
+
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+// Puts the component on the screen as a window of its own, with its top left
+// at topLeft; returns the window's peer, which mouse and keys go through
+// (nullptr when no window could be made).
+inline juce::ComponentPeer* showAsWindow (juce::Component& component, juce::Point<int> topLeft)
+{
+    component.setTopLeftPosition (topLeft);
+    component.addToDesktop (0);
+    component.setVisible (true);
+    return component.getPeer();
+}
+} // namespace kestrel::test
