@@ -53,7 +53,21 @@ public:
                 field = &content->textField;
             },
             {});
-        runMessages (20);
+        // On a loaded machine the window's own focus event may still be on its
+        // way, and JUCE hands the focus to the editor when it arrives: give it
+        // back to the field until it stays there.
+        if (field != nullptr)
+        {
+            const auto settled = juce::Time::getMillisecondCounter() + 100;
+            runMessagesUntil ([field, settled]
+                              {
+                                  if (! field->hasKeyboardFocus (false))
+                                      field->grabKeyboardFocus();
+                                  return juce::Time::getMillisecondCounter() >= settled && field->hasKeyboardFocus (false);
+                              },
+                              3000);
+        }
+
         return field;
     }
 

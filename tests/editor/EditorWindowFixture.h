@@ -60,11 +60,20 @@ public:
 
     void showInWindow()
     {
-        ASSERT_NE (showAsWindow (*editor, { 10, 10 }), nullptr);
-        editor->grabKeyboardFocus();
+        auto* peer = showAsWindow (*editor, { 10, 10 });
+        ASSERT_NE (peer, nullptr);
 
-        // The X server's focus events arrive a little later, and JUCE then gives
-        // the focus to the editor again. Let that happen before a test moves it.
+        // A component takes the keyboard focus only in a window the X server
+        // has focused, and a loaded server may not have done so yet: ask until
+        // it has. Its focus event arrives a little later still, and JUCE then
+        // gives the focus to the editor again; let that happen before a test
+        // moves the focus.
+        ASSERT_TRUE (runMessagesUntil ([this, peer]
+                                       {
+                                           editor->grabKeyboardFocus();
+                                           return peer->isFocused() && editor->hasKeyboardFocus (true);
+                                       },
+                                       5000));
         runMessages (150);
     }
 
