@@ -788,6 +788,18 @@ KESTREL_AVX2_CLONES void CompressorCore::runDetectors (const float* const* linke
         dualStates = { left, right };
 }
 
+forcedinline void CompressorCore::sampleSettings (const CoreChunk& chunk, int length) noexcept
+{
+    for (int i = 0; i < length; ++i)
+    {
+        const auto dc = chunk.dcThreshold[i];
+        settings.split1[i] = clampTo (1.0f + dc + 0.1f * chunk.character[i], 0.0f, 6.0f);
+        settings.split2[i] = clampTo (1.0f + 0.20000005f * dc, 0.0f, 6.0f);
+        settings.releaseDc[i] = clampTo (1.0f - 0.8f * dc, 0.0f, 2.0f);
+        settings.asymmetry[i] = clampTo (0.2f + 0.2f * dc, 0.0f, 0.6f);
+    }
+}
+
 KESTREL_AVX2_CLONES void CompressorCore::process (const CoreChunk& chunk, int numChannels, int length, float* smallestGain) noexcept
 {
     // The run goes through the core in passes: the sidechain filters, the
@@ -845,14 +857,15 @@ KESTREL_AVX2_CLONES void CompressorCore::process (const CoreChunk& chunk, int nu
         filterWhere (dualFrom, dualTo, dualPair, dualSidechain, dualFeeds);
     }
 
-    // Per-sample settings from the DC Threshold and character ramps.
-    for (int i = 0; i < length; ++i)
+    // Per-sample settings from the DC Threshold and character ramps: for all
+    // maximumRun samples where both hold one value, and then kept until either
+    // changes.
+    if (! (chunk.dcThresholdConstant == settingsDcThreshold && chunk.characterConstant == settingsCharacter))
     {
-        const auto dc = chunk.dcThreshold[i];
-        settings.split1[i] = clampTo (1.0f + dc + 0.1f * chunk.character[i], 0.0f, 6.0f);
-        settings.split2[i] = clampTo (1.0f + 0.20000005f * dc, 0.0f, 6.0f);
-        settings.releaseDc[i] = clampTo (1.0f - 0.8f * dc, 0.0f, 2.0f);
-        settings.asymmetry[i] = clampTo (0.2f + 0.2f * dc, 0.0f, 0.6f);
+        const auto constant = chunk.dcThresholdConstant == chunk.dcThresholdConstant && chunk.characterConstant == chunk.characterConstant;
+        settingsDcThreshold = constant ? chunk.dcThresholdConstant : std::numeric_limits<float>::quiet_NaN();
+        settingsCharacter = constant ? chunk.characterConstant : std::numeric_limits<float>::quiet_NaN();
+        sampleSettings (chunk, constant ? maximumRun : length);
     }
 
     // The attack stage's power, for a run with one asymmetry.

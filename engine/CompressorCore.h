@@ -46,6 +46,9 @@ struct CoreChunk
     const float* lowPassOn = nullptr;
     const float* link = nullptr;
     float highPassStep = 0.0f, lowPassStep = 0.0f;  // per-sample increments of the two blends
+    // The value dcThreshold and character hold throughout (all maximumRun
+    // samples of their arrays), or NaN where they vary.
+    float dcThresholdConstant = std::numeric_limits<float>::quiet_NaN(), characterConstant = std::numeric_limits<float>::quiet_NaN();
     float* gains[2] {};
 };
 
@@ -198,6 +201,7 @@ private:
 
     static bool sameDerivedSettings (const CoreBlockSettings&, const CoreBlockSettings&) noexcept;
     void deriveSettings (const CoreBlockSettings&) noexcept;
+    void sampleSettings (const CoreChunk&, int length) noexcept;
     static void gainTargets (const GainComputer&, const float* level, const float* key, const float* m1, const float* m2,
                              float* target, int length) noexcept;
     template <bool linked, bool dual>
@@ -248,8 +252,10 @@ private:
 
     AttackPower attackPower;
 
-    // Per-chunk work space.
+    // Per-chunk work space. The per-sample settings are kept while the DC
+    // Threshold and character ramps hold the values they were made from.
     SampleSettings settings {};
+    float settingsDcThreshold = std::numeric_limits<float>::quiet_NaN(), settingsCharacter = std::numeric_limits<float>::quiet_NaN();
     ChunkLevels levels {};
 };
 } // namespace kestrel::dsp

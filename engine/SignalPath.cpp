@@ -84,6 +84,12 @@ void SignalPath::BlockRamp::beginBlock (int numSamples) noexcept
 {
     value = ramp.getCurrentValue();
 
+    if (! ramp.isSmoothing())  // settled: what the steps below give, without the division
+    {
+        step = 0.0f;
+        return;
+    }
+
     if (numSamples >= 2)
     {
         step = (ramp.skip (numSamples - 1) - value) / (float) (numSamples - 1);
@@ -312,22 +318,18 @@ void SignalPath::process (juce::AudioBuffer<float>& buffer, const BlockParameter
     if (! bypassed)
         driftCountdown = block.countdown;
 
-    // Dry/wet mix.
-    for (int ch = 0; ch < numChannels; ++ch)
+    mixDry (out, dryCopy, numChannels, numSamples, mix.value, mix.step);
+
+    // Linked, both channels usually end the block on the same smallest gain:
+    // one logarithm then serves both.
+    const auto reductionDb = [] (float gain)
     {
-        auto* o = out[ch];
-        const auto* d = dryCopy[ch];
+        return gain > 0.0f ? clampTo (std::max (20.0f * std::log10 (gain), -80.0f), -80.0f, 0.0f) : -80.0f;
+    };
 
-        for (int i = 0; i < numSamples; ++i)
-            o[i] = d[i] + (o[i] - d[i]) * clampTo (mix.at (i), 0.0f, 1.0f);
-    }
-
-    for (int ch = 0; ch < numChannels; ++ch)
-        gainReductionDb[ch] = block.minimumGain[ch] > 0.0f ? clampTo (std::max (20.0f * std::log10 (block.minimumGain[ch]), -80.0f), -80.0f, 0.0f)
-                                                    : -80.0f;
-
-    if (numChannels == 1)
-        gainReductionDb[1] = gainReductionDb[0];
+    gainReductionDb[0] = reductionDb (block.minimumGain[0]);
+    gainReductionDb[1] = numChannels == 1 || block.minimumGain[1] == block.minimumGain[0] ? gainReductionDb[0]
+                                                                                        : reductionDb (block.minimumGain[1]);
 
     // The limiter stops once switched off and faded out.
     if (t.limiterOn == 0.0f && activeLimiterMode != 0 && limiterOn.isSettledAtZero())
@@ -499,6 +501,20 @@ KESTREL_AVX2_CLONES void SignalPath::readInput (const BlockState& b, Work& w, fl
     }
 }
 
+// The dry/wet mix, with the mix ramp's value and step across the block.
+KESTREL_AVX2_CLONES void SignalPath::mixDry (float* const* out, const float* const* dryCopy, int numChannels, int numSamples,
+                                            float mixValue, float mixStep) noexcept
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* o = out[ch];
+        const auto* d = dryCopy[ch];
+
+        for (int i = 0; i < numSamples; ++i)
+            o[i] = d[i] + (o[i] - d[i]) * clampTo (mixValue + (float) i * mixStep, 0.0f, 1.0f);
+    }
+}
+
 void SignalPath::compress (BlockState& b, Work& w, int length) noexcept
 {
     CoreChunk chunk;
@@ -506,6 +522,8 @@ void SignalPath::compress (BlockState& b, Work& w, int length) noexcept
     chunk.feeds[1] = w.feed[1];
     chunk.dcThreshold = w.dcThreshold;
     chunk.character = w.character;
+    chunk.dcThresholdConstant = w.constant[Work::dcThresholdIndex];
+    chunk.characterConstant = w.constant[Work::characterIndex];
     chunk.highPassOn = w.highPassOn;
     chunk.lowPassOn = w.lowPassOn;
     chunk.link = w.link;

@@ -124,6 +124,7 @@ private:
         // The value each of the fourteen control arrays above (gainIn to
         // limiterRelease, in order) holds throughout, or NaN when it varies.
         float constant[14];
+        static constexpr int dcThresholdIndex = 5, characterIndex = 8;
 
         Work() { std::fill (std::begin (constant), std::end (constant), std::numeric_limits<float>::quiet_NaN()); }
     };
@@ -132,6 +133,8 @@ private:
     void fillControls (BlockState&, Work&, int start, int length) noexcept;
     void readInput (const BlockState&, Work&, float* const* in, float* const* dryCopy, int length) noexcept;
     void compress (BlockState&, Work&, int length) noexcept;
+    static void mixDry (float* const* out, const float* const* dryCopy, int numChannels, int numSamples, float mixValue,
+                        float mixStep) noexcept;
     static ColouringChain::Controls controlsFor (const BlockState&, Work&) noexcept;
     static float limiterReleaseCoefficient (int mode, double sampleRate) noexcept;
 

@@ -202,7 +202,8 @@ void KestrelAudioProcessor::publishMeters (const juce::AudioBuffer<float>& buffe
     gainReductionDb[1].store (rightReductionDb, std::memory_order_relaxed);
     outputPeakDb[0].store (peakDb[0], std::memory_order_relaxed);
     outputPeakDb[1].store (peakDb[1], std::memory_order_relaxed);
-    meterBlockCount.fetch_add (1);
+    // Only the audio thread writes the count: a plain increment, not a locked one.
+    meterBlockCount.store (meterBlockCount.load (std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 void KestrelAudioProcessor::resetMeters() noexcept
