@@ -19,6 +19,19 @@ public:
         showInWindow();
     }
 
+    // Runs the queue until the open menu has faded in and stopped moving (a
+    // loaded machine delivers the fade's last frame late); false if it never does.
+    bool menuSettles()
+    {
+        return runMessagesUntil ([this]
+                                 {
+                                     auto* box = inspect->presetMenu();
+                                     return box != nullptr && box->getAlpha() == 1.0f
+                                            && ! juce::Desktop::getInstance().getAnimator().isAnimating (box);
+                                 },
+                                 3000);
+    }
+
     // The centre of a shown row of the open menu, in the editor.
     juce::Point<float> rowCentre (int row)
     {
@@ -69,7 +82,8 @@ TEST_F (EditorPresetMenu, HangsBelowTheTopBarWithEveryFolderAndHoldsTheHighlight
     inspect->setSlotPresetPath (0, "User/Mine");
 
     click (inspect->presetDisplay());
-    runMessages (300);  // the fade-in and the box's delayed moves
+    menuSettles();
+    runMessages (50);  // the box's delayed moves
 
     auto* box = inspect->presetMenu();
     ASSERT_NE (box, nullptr);
@@ -120,21 +134,23 @@ TEST_F (EditorPresetMenu, SixteenRowsScrollInFourHundredPixelsAndAFoldedFolderSt
     openInWindow();
 
     editor->togglePresetMenu();
-    runMessages (50);
+    menuSettles();
     ASSERT_NE (inspect->presetMenu(), nullptr);
     EXPECT_EQ (inspect->presetMenu()->getBounds(), juce::Rectangle<int> (172, 55, 424, 400));
     EXPECT_EQ (inspect->presetMenuContent()->getNumRows(), 16);
 
     inspect->presetMenuContent()->getList().getViewport()->setViewPosition (0, 0);
     click (rowCentre (0));  // the FACTORY header folds its seven presets
-    runMessages (50);
+    const juce::Rectangle<int> folded (172, 55, 424, 9 * rowHeight + 8);
+    // The box takes its new height a moment later (later still on a loaded machine).
+    runMessagesUntil ([this, folded] { return inspect->presetMenu() == nullptr || inspect->presetMenu()->getBounds() == folded; }, 3000);
     ASSERT_NE (inspect->presetMenu(), nullptr) << "folding keeps the menu open";
     EXPECT_EQ (inspect->presetMenu()->getBounds(), juce::Rectangle<int> (172, 55, 424, 9 * rowHeight + 8));
 
     editor->togglePresetMenu();
     runMessages (250);
     editor->togglePresetMenu();
-    runMessages (50);
+    menuSettles();
     ASSERT_NE (inspect->presetMenu(), nullptr);
     EXPECT_FALSE (inspect->folderExpanded()["Factory"]);
     EXPECT_EQ (inspect->presetMenu()->getBounds(), juce::Rectangle<int> (172, 55, 424, 9 * rowHeight + 8));
