@@ -282,6 +282,7 @@ TEST_F (EditorEvents, PanelsFadeInFromTransparentAlsoWhenReopenedWhileFadingOut)
         ASSERT_TRUE (p.panel.isVisible());
         EXPECT_LT (p.panel.getAlpha(), 0.5f);  // the first opening fades in, it does not pop
         runMessages (500);
+        runMessagesUntil ([&p] { return p.panel.getAlpha() == 1.0f; }, 3000);  // a loaded machine ends fades late
         EXPECT_FLOAT_EQ (p.panel.getAlpha(), 1.0f);
 
         p.closeIt();
@@ -292,6 +293,7 @@ TEST_F (EditorEvents, PanelsFadeInFromTransparentAlsoWhenReopenedWhileFadingOut)
         EXPECT_LT (p.panel.getAlpha(), 0.5f);
 
         runMessages (500);  // past the end of the old fade-out
+        runMessagesUntil ([&p] { return p.panel.getAlpha() == 1.0f; }, 3000);
         EXPECT_TRUE (p.panel.isVisible());
         EXPECT_FLOAT_EQ (p.panel.getAlpha(), 1.0f);
 

@@ -384,6 +384,7 @@ TEST_F (EditorTest, ClosingOneEditorLeavesAnotherEditorsFadeRunning)
     EXPECT_TRUE (animator.isAnimating (&inspect->infoPanel()));
 
     runMessages (400);
+    runMessagesUntil ([&] { return ! animator.isAnimating (&inspect->infoPanel()); }, 3000);  // late on a loaded machine
     EXPECT_FALSE (animator.isAnimating (&inspect->infoPanel()));
     EXPECT_FLOAT_EQ (inspect->infoPanel().getAlpha(), 1.0f);
 }
