@@ -138,6 +138,8 @@ TEST_F (EditorDialogs, StackedDialogsDimOnceAndHandTheBackdropDown)
     std::vector<int> lower, upper;
     showConfirm (lower);
     runMessages (300);
+    // A loaded machine ends the fade-in late: the first dialog at its full level.
+    runMessagesUntil ([this] { auto* h = host (0); return h != nullptr && h->backdropLevel() >= 1.0f; }, 3000);
     showConfirm (upper);
     runMessages (30);
 
