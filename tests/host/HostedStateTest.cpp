@@ -26,6 +26,24 @@ struct HostedState : HostedPluginTest
         for (auto* p : plugin().getParameters())
             p->setValue (p->getDefaultValue());
     }
+
+    struct TwoStates
+    {
+        juce::MemoryBlock changed;
+        std::vector<float> changedValues;
+        juce::MemoryBlock defaults;
+    };
+
+    // The state with every parameter changed, its values, and the state with
+    // every parameter at its default, which the plug-in is left in.
+    TwoStates changedAndDefaultStates()
+    {
+        apply (everyParameterChanged);
+        TwoStates states { hostState(), parameterValues(), {} };
+        resetEveryParameterToItsDefault();
+        states.defaults = hostState();
+        return states;
+    }
 };
 
 //==============================================================================
@@ -93,11 +111,7 @@ TEST_F (HostedState, RandomValuesFromTheHostSurviveARoundTripWithTheirMeaning)
 
 TEST_F (HostedState, SavesAndRestoresInALoopWithTheEditorOpenAndAudioRunning)
 {
-    apply (everyParameterChanged);
-    const auto changed = hostState();
-    const auto changedValues = parameterValues();
-    resetEveryParameterToItsDefault();
-    const auto defaults = hostState();
+    const auto states = changedAndDefaultStates();
 
     plugin().prepareToPlay (sampleRate, blockSize);
     AudioThread audio (plugin(), 2, blockSize);
@@ -106,16 +120,16 @@ TEST_F (HostedState, SavesAndRestoresInALoopWithTheEditorOpenAndAudioRunning)
 
     for (int i = 0; i < 40; ++i)
     {
-        restore (i % 2 == 0 ? changed : defaults);
+        restore (i % 2 == 0 ? states.changed : states.defaults);
         juce::MemoryBlock saved;
         plugin().getStateInformation (saved);
         restore (saved);
         pumpFor (5);
     }
 
-    restore (changed);
+    restore (states.changed);
     ASSERT_TRUE (audio.waitForBlocks (20));
-    EXPECT_EQ (parameterValues(), changedValues);
+    EXPECT_EQ (parameterValues(), states.changedValues);
     expectShown (everyParameterChanged);
 
     closeEditor();
@@ -127,11 +141,7 @@ TEST_F (HostedState, SavesAndRestoresFromAnotherThreadWithTheEditorOpen)
 {
     // Some hosts save and restore on a thread of their own. JUCE's hosting then
     // takes the message manager's lock, so the message thread keeps pumping.
-    apply (everyParameterChanged);
-    const auto changed = hostState();
-    const auto changedValues = parameterValues();
-    resetEveryParameterToItsDefault();
-    const auto defaults = hostState();
+    const auto states = changedAndDefaultStates();
 
     plugin().prepareToPlay (sampleRate, blockSize);
     AudioThread audio (plugin(), 2, blockSize);
@@ -143,7 +153,7 @@ TEST_F (HostedState, SavesAndRestoresFromAnotherThreadWithTheEditorOpen)
     {
         for (int i = 0; i < 20; ++i)
         {
-            restore (i % 2 == 0 ? defaults : changed);
+            restore (i % 2 == 0 ? states.defaults : states.changed);
             juce::MemoryBlock saved;
             plugin().getStateInformation (saved);
         }
@@ -155,7 +165,7 @@ TEST_F (HostedState, SavesAndRestoresFromAnotherThreadWithTheEditorOpen)
     stateThread.join();
     ASSERT_TRUE (finished);
 
-    EXPECT_EQ (parameterValues(), changedValues);
+    EXPECT_EQ (parameterValues(), states.changedValues);
     closeEditor();
     audio.stop();
     EXPECT_TRUE (audio.outputStayedFinite());
