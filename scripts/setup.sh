@@ -20,6 +20,8 @@ packages=(
     xvfb xauth libx11-dev librsvg2-bin pngcrush fontconfig
     # locale sources: the editor and slider tests build a German numeric locale
     locales
+    # the README's measured pictures (tools/doc-figures) are drawn by a script
+    python3
 )
 # npm fetches the typefaces; a Node.js from elsewhere may already bring it
 if ! command -v npm >/dev/null; then
