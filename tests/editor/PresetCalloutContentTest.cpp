@@ -67,7 +67,7 @@ struct MenuInItsBox
 
     ~MenuInItsBox()
     {
-        runMessages (30); // lets the box's delayed moves run, rather than leave their timers behind
+        runDelayedCalls (30); // the box's delayed moves, rather than leave their timers behind
         box->setLookAndFeel (nullptr);
     }
 

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace juce
 {
@@ -54,6 +55,19 @@ inline bool runMessagesUntil (const std::function<bool()>& done, int maxMillisec
     }
 
     return true;
+}
+
+// Runs the message queue until every delayed call made so far with a delay of
+// at most longestDelayMs has run (the framework's timers fire in order of their
+// due time, so a marker due after them runs after them), for at most
+// maxMilliseconds. A loaded machine can deliver them much later than their
+// delay; a fixed wait then ends the process with them queued, which the leak
+// check reports. True when the marker ran.
+inline bool runDelayedCalls (int longestDelayMs, int maxMilliseconds = 10000)
+{
+    auto ran = std::make_shared<bool> (false);
+    juce::Timer::callAfterDelay (longestDelayMs + 1, [ran] { *ran = true; });
+    return runMessagesUntil ([ran] { return *ran; }, maxMilliseconds);
 }
 
 // Puts the component on the screen as a window of its own, with its top left
