@@ -55,16 +55,16 @@ protected:
         ASSERT_NE (display, nullptr) << "this test needs an X display: run it under xvfb-run -a";
 
         runLoop = std::make_unique<RunLoop> (display);
-        hostContext = new Steinberg::Vst::HostApplication();
+        hostContext = std::make_unique<Steinberg::Vst::HostApplication>();
     }
 
     void TearDown() override
     {
         // Editors and instances go first (each case ends its own), then the
-        // module, then the host's display: the order a host shuts down in.
-        if (hostContext != nullptr)
-            hostContext->release();
-
+        // host's context (the SDK's HostApplication counts no references: its
+        // owner deletes it), the module and the host's display: the order a
+        // host shuts down in.
+        hostContext.reset();
         module.reset();
         runLoop.reset();
 
@@ -159,7 +159,7 @@ protected:
     std::unique_ptr<Module> module;
     Display* display = nullptr;
     std::unique_ptr<RunLoop> runLoop;
-    Steinberg::Vst::HostApplication* hostContext = nullptr;
+    std::unique_ptr<Steinberg::Vst::HostApplication> hostContext;
 };
 
 // Open with audio running, serve the plug-in's messages from the host's loop,
