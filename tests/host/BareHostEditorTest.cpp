@@ -259,7 +259,7 @@ TEST_F (BareHostEditor, CharacterFadeEndsOnItsPictureAcrossTheCounterWrap)
     instance->setParameter (character, 1.0);
     const auto vintage = settledPicture (*window);
     ASSERT_FALSE (vintage.empty());
-    ASSERT_NE (vintage, classic) << "the character change did not reach the editor";
+    ASSERT_TRUE (vintage != classic) << "the character change did not reach the editor";
 
     if (clockMovedForward())
     {
