@@ -34,12 +34,16 @@ target_link_libraries(kestrel_juce_settings INTERFACE
     juce::juce_recommended_warning_flags)
 
 # Sanitizer builds keep line tables only (-g1): enough for the reports' stack
-# traces, and far cheaper to compile than full debug information.
+# traces, and far cheaper to compile than full debug information. A target of
+# its own, for test code that must not see JUCE's settings (a host written
+# without JUCE).
+add_library(kestrel_sanitizer_settings INTERFACE)
 if(KESTREL_SANITIZER)
-    target_compile_options(kestrel_juce_settings INTERFACE
+    target_compile_options(kestrel_sanitizer_settings INTERFACE
         -fsanitize=${KESTREL_SANITIZER} -fno-omit-frame-pointer -g1 -O1)
-    target_link_options(kestrel_juce_settings INTERFACE -fsanitize=${KESTREL_SANITIZER})
+    target_link_options(kestrel_sanitizer_settings INTERFACE -fsanitize=${KESTREL_SANITIZER})
 endif()
+target_link_libraries(kestrel_juce_settings INTERFACE kestrel_sanitizer_settings)
 
 # Every static library that ends up in the VST3 module: position-independent,
 # and exporting nothing from it (only the plug-in entry points are public).

@@ -1,0 +1,292 @@
+// The built bundle in a host that is not built on JUCE (BareVst3Host.h), on an
+// X server where no window manager ever ran, with Xlib's default error
+// handler: any X error of the plug-in's ends this process, and CTest reports
+// the test failed. Nothing in this binary prepares the display: each case
+// loads the bundle before the host opens its own connection, so whatever the
+// plug-in needs from the server, it must make itself.
+//
+// CTest runs the binary twice (tests/CMakeLists.txt): as it is, and with the
+// monotonic clock moved to just short of 2^32 milliseconds of uptime (49.7
+// days; MonotonicClockShift.cpp), where the 32-bit millisecond counter that
+// JUCE and the editor read wraps while the second case runs.
+
+#include "BareVst3Host.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+namespace
+{
+using namespace kestrel::test::barehost;
+using namespace std::chrono_literals;
+using Picture = std::vector<Steinberg::uint32>;
+
+// JUCE's millisecond counter: the monotonic clock in milliseconds, cut to 32 bits.
+std::uint32_t millisecondCounter()
+{
+    timespec now {};
+    clock_gettime (CLOCK_MONOTONIC, &now);
+    return (std::uint32_t) ((std::uint64_t) now.tv_sec * 1000u + (std::uint64_t) now.tv_nsec / 1000000u);
+}
+
+bool clockMovedForward()
+{
+    const char* uptime = std::getenv ("KESTREL_TEST_UPTIME_MS");
+    return uptime != nullptr && *uptime != '\0';
+}
+
+class BareHostEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        module = std::make_unique<Module> (KESTREL_VST3_BINARY_PATH);
+        ASSERT_TRUE (module->isLoaded()) << module->getError();
+
+        display = XOpenDisplay (nullptr);
+        ASSERT_NE (display, nullptr) << "this test needs an X display: run it under xvfb-run -a";
+
+        runLoop = std::make_unique<RunLoop> (display);
+        hostContext = std::make_unique<Steinberg::Vst::HostApplication>();
+    }
+
+    void TearDown() override
+    {
+        // Editors and instances go first (each case ends its own), then the
+        // host's context (the SDK's HostApplication counts no references: its
+        // owner deletes it), the module and the host's display: the order a
+        // host shuts down in.
+        hostContext.reset();
+        module.reset();
+        runLoop.reset();
+
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    std::unique_ptr<Instance> makeInstance()
+    {
+        auto instance = std::make_unique<Instance> (module->getFactory(), *hostContext);
+        EXPECT_TRUE (instance->isValid());
+        return instance;
+    }
+
+    /** Opens the instance's editor in a window of the host's and waits until it has painted itself. */
+    std::unique_ptr<EditorWindow> openEditor (Instance& instance)
+    {
+        auto* view = instance.createEditorView();
+
+        if (view == nullptr)
+        {
+            ADD_FAILURE() << "the controller made no editor view";
+            return nullptr;
+        }
+
+        auto window = std::make_unique<EditorWindow> (display, *runLoop, *view);
+        EXPECT_TRUE (window->open());
+
+        const auto painted = runLoop->runUntil ([&]
+        {
+            if (! window->hasMappedChild())
+                return false;
+
+            const auto picture = window->capture();
+            return ! picture.empty() && std::any_of (picture.begin(), picture.end(), [&] (auto p) { return p != picture.front(); });
+        }, 5000);
+
+        EXPECT_TRUE (painted) << "the editor never showed its picture in the host's window";
+        return window;
+    }
+
+    /** Runs the host's loop until the editor's picture has stayed the same for
+        a while, and returns it; empty when it never settles. */
+    Picture settledPicture (const EditorWindow& window, int timeoutMs = 5000)
+    {
+        using Clock = std::chrono::steady_clock;
+        auto previous = window.capture();
+        auto unchangedSince = Clock::now();
+        auto nextLook = Clock::now() + 40ms;
+        Picture settled;
+
+        runLoop->runUntil ([&]
+        {
+            if (Clock::now() < nextLook)
+                return false;
+
+            nextLook = Clock::now() + 40ms;
+            auto current = window.capture();
+
+            if (current != previous)
+            {
+                previous = std::move (current);
+                unchangedSince = Clock::now();
+                return false;
+            }
+
+            if (Clock::now() - unchangedSince < 400ms)
+                return false;
+
+            settled = previous;
+            return true;
+        }, timeoutMs);
+
+        return settled;
+    }
+
+    /** Runs the host's loop until the editor's picture differs from this one. */
+    bool pictureChangesFrom (const EditorWindow& window, const Picture& before, int timeoutMs)
+    {
+        auto nextLook = std::chrono::steady_clock::now();
+
+        return runLoop->runUntil ([&]
+        {
+            if (std::chrono::steady_clock::now() < nextLook)
+                return false;
+
+            nextLook = std::chrono::steady_clock::now() + 40ms;
+            return window.capture() != before;
+        }, timeoutMs);
+    }
+
+    std::unique_ptr<Module> module;
+    Display* display = nullptr;
+    std::unique_ptr<RunLoop> runLoop;
+    std::unique_ptr<Steinberg::Vst::HostApplication> hostContext;
+};
+
+// Open with audio running, serve the plug-in's messages from the host's loop,
+// close, release, unload: the process survives every step, and the plug-in
+// leaves nothing registered in the host's loop once its editor is gone.
+TEST_F (BareHostEditor, OpensRunsAndClosesItsEditorInsideTheHostsLoop)
+{
+    auto instance = makeInstance();
+    ASSERT_TRUE (instance->isValid());
+    ASSERT_TRUE (instance->startAudio());
+
+    auto window = openEditor (*instance);
+    ASSERT_NE (window, nullptr);
+
+    // The stored interface size of a fresh user: 100 %.
+    EXPECT_EQ (window->getViewSize().getWidth(), 832);
+    EXPECT_EQ (window->getViewSize().getHeight(), 480);
+    EXPECT_GT (runLoop->getDescriptorCallbacks(), 0) << "the plug-in's messages never came through the host's run loop";
+
+    // The meters follow the audio: the editor's timers and repaints run inside this loop.
+    const auto silent = settledPicture (*window);
+    ASSERT_FALSE (silent.empty()) << "the editor's picture never settled with silence at its input";
+    instance->setInputLevel (0.7f);
+    EXPECT_TRUE (pictureChangesFrom (*window, silent, 3000)) << "the meters did not move with audio running";
+    EXPECT_GT (instance->getProcessedBlocks(), 0);
+
+    window.reset();
+    runLoop->runFor (200);
+    EXPECT_FALSE (runLoop->hasRegistrations()) << "the plug-in left handlers in the host's run loop after its editor closed";
+
+    // Opened again on the same instance: the plug-in's messages come back.
+    const auto callbacksBefore = runLoop->getDescriptorCallbacks();
+    auto reopened = openEditor (*instance);
+    ASSERT_NE (reopened, nullptr);
+    EXPECT_GT (runLoop->getDescriptorCallbacks(), callbacksBefore);
+    reopened.reset();
+    instance.reset();
+    runLoop->runFor (100);
+    EXPECT_FALSE (runLoop->hasRegistrations());
+}
+
+// Two inserts with their editors open, one closed: the other editor still
+// gets its messages (its meters move).
+//
+// JUCE 7.0.5's VST3 wrapper fails this, so it is disabled: it keeps the run
+// loop of each open view in a std::multiset and, when a view is removed,
+// erases that loop by value, which takes every entry with it. In a host that
+// hands all its frames the same run loop, as this one does, the remaining
+// editor then gets no more messages and stands still until it is reopened.
+// The plug-in's own code cannot reach that state; enable the case with a JUCE
+// that erases one entry.
+TEST_F (BareHostEditor, DISABLED_AnEditorKeepsRunningWhenAnotherCloses)
+{
+    auto first = makeInstance();
+    auto second = makeInstance();
+    ASSERT_TRUE (first->isValid() && second->isValid());
+    ASSERT_TRUE (second->startAudio());
+
+    auto firstWindow = openEditor (*first);
+    auto secondWindow = openEditor (*second);
+    ASSERT_NE (firstWindow, nullptr);
+    ASSERT_NE (secondWindow, nullptr);
+
+    firstWindow.reset();
+    first.reset();
+
+    const auto silent = settledPicture (*secondWindow);
+    ASSERT_FALSE (silent.empty());
+    second->setInputLevel (0.7f);
+    EXPECT_TRUE (pictureChangesFrom (*secondWindow, silent, 3000)) << "the remaining editor stopped";
+    EXPECT_TRUE (runLoop->hasRegistrations()) << "closing one editor took the other's messages away";
+
+    secondWindow.reset();
+    second.reset();
+    runLoop->runFor (100);
+    EXPECT_FALSE (runLoop->hasRegistrations());
+}
+
+// A change of character whose 250 ms cross-fade spans the moment the 32-bit
+// millisecond counter wraps (when CTest has moved the clock forward; without
+// that, the same steps at an ordinary uptime) ends exactly on the picture the
+// editor showed in that character before, and the meters still move after it.
+TEST_F (BareHostEditor, CharacterFadeEndsOnItsPictureAcrossTheCounterWrap)
+{
+    auto instance = makeInstance();
+    ASSERT_TRUE (instance->isValid());
+    ASSERT_TRUE (instance->startAudio());
+    const auto character = instance->findParameter (u"Compressor Mode");
+    ASSERT_NE (character, (Steinberg::Vst::ParamID) -1);
+
+    auto window = openEditor (*instance);
+    ASSERT_NE (window, nullptr);
+
+    const auto classic = settledPicture (*window);
+    ASSERT_FALSE (classic.empty());
+
+    instance->setParameter (character, 1.0);
+    const auto vintage = settledPicture (*window);
+    ASSERT_FALSE (vintage.empty());
+    ASSERT_TRUE (vintage != classic) << "the character change did not reach the editor";
+
+    if (clockMovedForward())
+    {
+        // Start the fade 100 ms before the counter wraps.
+        ASSERT_GE (millisecondCounter(), 0x80000000u)
+            << "the counter wrapped before the case reached its fade: start the clock further back";
+        ASSERT_TRUE (runLoop->runUntil ([] { return millisecondCounter() >= 0xffffffffu - 100u; }, 20000))
+            << "set KESTREL_TEST_UPTIME_MS to a few seconds short of 4294967296";
+    }
+
+    instance->setParameter (character, 0.0);
+    const auto classicAgain = settledPicture (*window);
+
+    if (clockMovedForward())
+    {
+        ASSERT_LT (millisecondCounter(), 0x80000000u) << "the counter did not wrap while the case ran";
+    }
+
+    EXPECT_TRUE (classicAgain == classic) << "the cross-fade did not end on the Classic picture";
+
+    instance->setInputLevel (0.7f);
+    EXPECT_TRUE (pictureChangesFrom (*window, classicAgain, 3000)) << "the meters stopped moving";
+
+    window.reset();
+    instance.reset();
+    runLoop->runFor (100);
+    EXPECT_FALSE (runLoop->hasRegistrations());
+}
+
+} // namespace

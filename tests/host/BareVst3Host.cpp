@@ -1,0 +1,568 @@
+#include "BareVst3Host.h"
+
+#include "public.sdk/source/common/memorystream.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <dlfcn.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+// The SDK leaves the definition of each interface's id to whoever uses it.
+namespace Steinberg
+{
+DEF_CLASS_IID (IPlugView)
+DEF_CLASS_IID (IPlugFrame)
+
+namespace Linux
+{
+DEF_CLASS_IID (IEventHandler)
+DEF_CLASS_IID (ITimerHandler)
+DEF_CLASS_IID (IRunLoop)
+} // namespace Linux
+} // namespace Steinberg
+
+namespace kestrel::test::barehost
+{
+using namespace Steinberg;
+
+namespace
+{
+template <typename Interface>
+tresult answer (Interface* self, const TUID iid, void** object)
+{
+    if (FUnknownPrivate::iidEqual (iid, Interface::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+    {
+        self->addRef();
+        *object = self;
+        return kResultOk;
+    }
+
+    *object = nullptr;
+    return kNoInterface;
+}
+} // namespace
+
+//==============================================================================
+Module::Module (const std::string& sharedObjectPath)
+{
+    handle = dlopen (sharedObjectPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+
+    if (handle == nullptr)
+    {
+        error = dlerror();
+        return;
+    }
+
+    using ModuleEntry = bool (*) (void*);
+    auto* moduleEntry = reinterpret_cast<ModuleEntry> (dlsym (handle, "ModuleEntry"));
+
+    if (moduleEntry == nullptr || ! moduleEntry (handle))
+    {
+        error = "ModuleEntry missing or refused";
+        return;
+    }
+
+    entered = true;
+
+    using GetPluginFactory = IPluginFactory* (*) ();
+    auto* getPluginFactory = reinterpret_cast<GetPluginFactory> (dlsym (handle, "GetPluginFactory"));
+    factory = getPluginFactory != nullptr ? getPluginFactory() : nullptr;
+
+    if (factory == nullptr)
+        error = "no plug-in factory";
+}
+
+Module::~Module()
+{
+    if (factory != nullptr)
+        factory->release();
+
+    if (entered)
+        if (auto* moduleExit = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")))
+            moduleExit();
+
+    if (handle != nullptr)
+        dlclose (handle);
+}
+
+//==============================================================================
+RunLoop::RunLoop (Display* hostDisplay) : display (hostDisplay) {}
+
+RunLoop::~RunLoop() = default;
+
+tresult PLUGIN_API RunLoop::queryInterface (const TUID iid, void** object)
+{
+    return answer<Linux::IRunLoop> (this, iid, object);
+}
+
+tresult PLUGIN_API RunLoop::registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd)
+{
+    if (handler == nullptr || fd < 0)
+        return kInvalidArgument;
+
+    handler->addRef();
+    handlers.push_back ({ handler, fd });
+    return kResultOk;
+}
+
+tresult PLUGIN_API RunLoop::unregisterEventHandler (Linux::IEventHandler* handler)
+{
+    // One call removes every descriptor the handler registered.
+    const auto firstRemoved = std::stable_partition (handlers.begin(), handlers.end(),
+                                                     [handler] (const Handler& h) { return h.handler != handler; });
+
+    if (firstRemoved == handlers.end())
+        return kInvalidArgument;
+
+    const auto removed = std::vector<Handler> (firstRemoved, handlers.end());
+    handlers.erase (firstRemoved, handlers.end());
+
+    for (auto& h : removed)
+        h.handler->release();
+
+    return kResultOk;
+}
+
+tresult PLUGIN_API RunLoop::registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds)
+{
+    if (handler == nullptr || milliseconds == 0)
+        return kInvalidArgument;
+
+    handler->addRef();
+    const auto interval = std::chrono::milliseconds (milliseconds);
+    timers.push_back ({ handler, interval, Clock::now() + interval });
+    return kResultOk;
+}
+
+tresult PLUGIN_API RunLoop::unregisterTimer (Linux::ITimerHandler* handler)
+{
+    const auto found = std::find_if (timers.begin(), timers.end(), [handler] (const Timer& t) { return t.handler == handler; });
+
+    if (found == timers.end())
+        return kInvalidArgument;
+
+    timers.erase (found);
+    handler->release();
+    return kResultOk;
+}
+
+bool RunLoop::isRegistered (Linux::IEventHandler* handler, int fd) const
+{
+    return std::any_of (handlers.begin(), handlers.end(), [&] (const Handler& h) { return h.handler == handler && h.fd == fd; });
+}
+
+bool RunLoop::isRegistered (Linux::ITimerHandler* handler) const
+{
+    return std::any_of (timers.begin(), timers.end(), [&] (const Timer& t) { return t.handler == handler; });
+}
+
+void RunLoop::serveOnce (Clock::time_point deadline)
+{
+    auto wakeAt = deadline;
+
+    for (auto& t : timers)
+        wakeAt = std::min (wakeAt, t.due);
+
+    // The callbacks below may register and unregister (JUCE re-registers all
+    // of its descriptors whenever one changes), so they run from a copy, each
+    // only while it is still registered.
+    const auto polled = handlers;
+    std::vector<pollfd> fds;
+
+    for (auto& h : polled)
+        fds.push_back ({ h.fd, POLLIN, 0 });
+
+    fds.push_back ({ ConnectionNumber (display), POLLIN, 0 });
+
+    const auto untilWake = std::chrono::duration_cast<std::chrono::milliseconds> (wakeAt - Clock::now()).count();
+    const int timeoutMs = XPending (display) > 0 ? 0 : (int) std::clamp<long long> (untilWake, 0, 10);
+    poll (fds.data(), (nfds_t) fds.size(), timeoutMs);
+
+    for (size_t i = 0; i < polled.size(); ++i)
+    {
+        if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && isRegistered (polled[i].handler, polled[i].fd))
+        {
+            ++descriptorCallbacks;
+            polled[i].handler->onFDIsSet (polled[i].fd);
+        }
+    }
+
+    // The host's own window gets nothing it must answer; its events are read
+    // so that Xlib's queue does not grow.
+    while (XPending (display) > 0)
+    {
+        XEvent event;
+        XNextEvent (display, &event);
+    }
+
+    const auto now = Clock::now();
+    std::vector<Linux::ITimerHandler*> due;
+
+    for (auto& t : timers)
+    {
+        if (t.due <= now)
+        {
+            due.push_back (t.handler);
+            t.due = now + t.interval;
+        }
+    }
+
+    for (auto* handler : due)
+    {
+        if (isRegistered (handler))
+        {
+            ++timerCallbacks;
+            handler->onTimer();
+        }
+    }
+}
+
+bool RunLoop::runUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
+
+    for (;;)
+    {
+        if (done())
+            return true;
+
+        if (Clock::now() >= deadline)
+            return false;
+
+        serveOnce (deadline);
+    }
+}
+
+void RunLoop::runFor (int milliseconds)
+{
+    runUntil ([] { return false; }, milliseconds);
+}
+
+//==============================================================================
+EditorWindow::EditorWindow (Display* displayToUse, RunLoop& loop, IPlugView& viewToShow)
+    : display (displayToUse), runLoop (loop), view (&viewToShow)
+{
+}
+
+EditorWindow::~EditorWindow()
+{
+    close();
+}
+
+bool EditorWindow::open()
+{
+    if (view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID) != kResultTrue)
+        return false;
+
+    if (view->getSize (&viewSize) != kResultOk || viewSize.getWidth() <= 0 || viewSize.getHeight() <= 0)
+        return false;
+
+    window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0,
+                                  (unsigned) viewSize.getWidth(), (unsigned) viewSize.getHeight(), 0, 0, 0);
+    XSelectInput (display, window, StructureNotifyMask);
+    XMapWindow (display, window);
+    XSync (display, False);
+
+    view->setFrame (this);
+    attached = view->attached (reinterpret_cast<void*> (window), kPlatformTypeX11EmbedWindowID) == kResultOk;
+    XSync (display, False);
+    return attached;
+}
+
+void EditorWindow::close()
+{
+    if (view != nullptr)
+    {
+        if (attached)
+            view->removed();
+
+        view->setFrame (nullptr);
+        view->release();
+        view = nullptr;
+        attached = false;
+    }
+
+    if (window != 0)
+    {
+        XDestroyWindow (display, window);
+        XSync (display, False);
+        window = 0;
+    }
+}
+
+tresult PLUGIN_API EditorWindow::queryInterface (const TUID iid, void** object)
+{
+    // The view finds the host's run loop through its frame.
+    if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
+        return runLoop.queryInterface (iid, object);
+
+    return answer<IPlugFrame> (this, iid, object);
+}
+
+tresult PLUGIN_API EditorWindow::resizeView (IPlugView* viewToResize, ViewRect* newSize)
+{
+    if (viewToResize != view || newSize == nullptr || newSize->getWidth() <= 0 || newSize->getHeight() <= 0)
+        return kInvalidArgument;
+
+    ++resizeRequests;
+    XResizeWindow (display, window, (unsigned) newSize->getWidth(), (unsigned) newSize->getHeight());
+    XSync (display, False);
+    viewSize = *newSize;
+    view->onSize (newSize);
+    return kResultTrue;
+}
+
+std::vector<uint32> EditorWindow::capture() const
+{
+    XWindowAttributes attributes;
+    XGetWindowAttributes (display, window, &attributes);
+    std::vector<uint32> pixels;
+
+    if (auto* image = XGetImage (display, window, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height,
+                                 AllPlanes, ZPixmap))
+    {
+        pixels.reserve ((size_t) (attributes.width * attributes.height));
+
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x)
+                pixels.push_back ((uint32) XGetPixel (image, x, y) & 0xffffffu);
+
+        XDestroyImage (image);
+    }
+
+    return pixels;
+}
+
+bool EditorWindow::hasMappedChild() const
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool mapped = false;
+
+    if (XQueryTree (display, window, &root, &parent, &children, &count) != 0)
+    {
+        for (unsigned i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes;
+
+            if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+                mapped = true;
+        }
+
+        if (children != nullptr)
+            XFree (children);
+    }
+
+    return mapped;
+}
+
+//==============================================================================
+tresult PLUGIN_API ComponentHandler::queryInterface (const TUID iid, void** object)
+{
+    return answer<Vst::IComponentHandler> (this, iid, object);
+}
+
+//==============================================================================
+Instance::Instance (IPluginFactory& factory, FUnknown& hostContext)
+{
+    PClassInfo info;
+    bool found = false;
+
+    for (int32 i = 0; i < factory.countClasses() && ! found; ++i)
+        found = factory.getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0;
+
+    if (! found || factory.createInstance (info.cid, Vst::IComponent::iid, reinterpret_cast<void**> (&component)) != kResultOk)
+        return;
+
+    if (component->initialize (&hostContext) != kResultOk)
+        return;
+
+    component->queryInterface (Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor));
+
+    TUID controllerId;
+
+    if (component->getControllerClassId (controllerId) == kResultTrue
+        && factory.createInstance (controllerId, Vst::IEditController::iid, reinterpret_cast<void**> (&controller)) == kResultOk)
+    {
+        separateController = true;
+
+        if (controller->initialize (&hostContext) != kResultOk)
+            return;
+    }
+    else
+    {
+        component->queryInterface (Vst::IEditController::iid, reinterpret_cast<void**> (&controller));
+    }
+
+    if (controller == nullptr)
+        return;
+
+    if (separateController)
+    {
+        component->queryInterface (Vst::IConnectionPoint::iid, reinterpret_cast<void**> (&componentPoint));
+        controller->queryInterface (Vst::IConnectionPoint::iid, reinterpret_cast<void**> (&controllerPoint));
+
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->connect (controllerPoint);
+            controllerPoint->connect (componentPoint);
+        }
+
+        // The controller starts from the component's state, as after loading a project.
+        auto* stream = new MemoryStream();
+
+        if (component->getState (stream) == kResultOk)
+        {
+            stream->seek (0, IBStream::kIBSeekSet, nullptr);
+            controller->setComponentState (stream);
+        }
+
+        stream->release();
+    }
+
+    controller->setComponentHandler (&handler);
+}
+
+Instance::~Instance()
+{
+    stopAudio();
+
+    if (controller != nullptr)
+        controller->setComponentHandler (nullptr);
+
+    if (componentPoint != nullptr && controllerPoint != nullptr)
+    {
+        componentPoint->disconnect (controllerPoint);
+        controllerPoint->disconnect (componentPoint);
+    }
+
+    if (componentPoint != nullptr)
+        componentPoint->release();
+
+    if (controllerPoint != nullptr)
+        controllerPoint->release();
+
+    if (controller != nullptr)
+    {
+        if (separateController)
+            controller->terminate();
+
+        controller->release();
+    }
+
+    if (processor != nullptr)
+        processor->release();
+
+    if (component != nullptr)
+    {
+        component->terminate();
+        component->release();
+    }
+}
+
+bool Instance::startAudio()
+{
+    Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;
+
+    if (processor->setBusArrangements (&stereo, 1, &stereo, 1) != kResultTrue)
+        return false;
+
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, 256, 48000.0 };
+
+    if (processor->setupProcessing (setup) != kResultOk)
+        return false;
+
+    component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+    component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
+
+    if (component->setActive (true) != kResultOk)
+        return false;
+
+    processor->setProcessing (true);
+    audioRunning = true;
+    audioThread = std::thread ([this] { audioLoop(); });
+    return true;
+}
+
+void Instance::stopAudio()
+{
+    if (! audioRunning.exchange (false))
+        return;
+
+    audioThread.join();
+    processor->setProcessing (false);
+    component->setActive (false);
+}
+
+void Instance::audioLoop()
+{
+    constexpr int blockSize = 256;
+    constexpr double sampleRate = 48000.0, toneHz = 1000.0;
+
+    std::vector<float> input[2] { std::vector<float> (blockSize), std::vector<float> (blockSize) };
+    std::vector<float> output[2] { std::vector<float> (blockSize), std::vector<float> (blockSize) };
+    float* inputs[2] { input[0].data(), input[1].data() };
+    float* outputs[2] { output[0].data(), output[1].data() };
+
+    Vst::AudioBusBuffers inputBus, outputBus;
+    inputBus.numChannels = outputBus.numChannels = 2;
+    inputBus.channelBuffers32 = inputs;
+    outputBus.channelBuffers32 = outputs;
+
+    Vst::ProcessData data;
+    data.processMode = Vst::kRealtime;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = blockSize;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &inputBus;
+    data.outputs = &outputBus;
+
+    double phase = 0.0;
+
+    while (audioRunning)
+    {
+        const float level = inputLevel;
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            input[0][(size_t) i] = input[1][(size_t) i] = level * (float) std::sin (phase);
+            phase = std::fmod (phase + 2.0 * M_PI * toneHz / sampleRate, 2.0 * M_PI);
+        }
+
+        processor->process (data);
+        ++processedBlocks;
+        // Near real time: one block's worth of sleep, give or take.
+        std::this_thread::sleep_for (std::chrono::microseconds ((long) (1.0e6 * blockSize / sampleRate)));
+    }
+}
+
+Vst::ParamID Instance::findParameter (const std::u16string& title) const
+{
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+
+        if (controller->getParameterInfo (i, info) == kResultOk && std::u16string (info.title) == title)
+            return info.id;
+    }
+
+    return (Vst::ParamID) -1;
+}
+
+void Instance::setParameter (Vst::ParamID id, double normalised)
+{
+    controller->setParamNormalized (id, normalised);
+}
+
+IPlugView* Instance::createEditorView()
+{
+    return controller->createView (Vst::ViewType::kEditor);
+}
+
+} // namespace kestrel::test::barehost

@@ -1,0 +1,226 @@
+#pragma once
+
+// A VST3 host written on the SDK's interfaces alone, as most hosts that are not
+// built on JUCE are: it loads the bundle's shared object itself, creates the
+// component and the controller from the factory and connects them, runs audio
+// on a thread of its own, and shows the editor in a plain Xlib window. On
+// Linux the plug-in's message loop runs inside the host's: the view asks the
+// frame for the host's run loop and registers its file descriptors (and maybe
+// timers) there, and this host serves them from its own poll().
+//
+// The host never installs an X error handler: Xlib's default one ends the
+// process on any X error, the plug-in's requests on the shared server
+// included, as it does in such hosts.
+
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "public.sdk/source/vst/hosting/hostclasses.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Xlib's own declaration: its header stays out of this one, since its macros
+// (None, Bool, Status) take names the test framework uses.
+typedef struct _XDisplay Display;
+
+namespace kestrel::test::barehost
+{
+using Steinberg::tresult;
+using XWindow = unsigned long; // an X window id (XID)
+
+//==============================================================================
+/** The bundle's shared object, loaded with dlopen and entered as the VST3
+    module rules ask (ModuleEntry, GetPluginFactory; ModuleExit on the way out). */
+class Module
+{
+public:
+    explicit Module (const std::string& sharedObjectPath);
+    ~Module();
+
+    bool isLoaded() const { return factory != nullptr; }
+    const std::string& getError() const { return error; }
+    Steinberg::IPluginFactory& getFactory() const { return *factory; }
+
+    Module (const Module&) = delete;
+    Module& operator= (const Module&) = delete;
+
+private:
+    void* handle = nullptr;
+    bool entered = false;
+    Steinberg::IPluginFactory* factory = nullptr;
+    std::string error;
+};
+
+//==============================================================================
+/** The host's run loop as the view sees it (Linux::IRunLoop), served by poll()
+    on the message thread, together with the host's own X connection. */
+class RunLoop final : public Steinberg::Linux::IRunLoop
+{
+public:
+    explicit RunLoop (Display* hostDisplay);
+    ~RunLoop();
+
+    tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return ++references; }
+    Steinberg::uint32 PLUGIN_API release() override { return --references; }
+
+    tresult PLUGIN_API registerEventHandler (Steinberg::Linux::IEventHandler*, Steinberg::Linux::FileDescriptor) override;
+    tresult PLUGIN_API unregisterEventHandler (Steinberg::Linux::IEventHandler*) override;
+    tresult PLUGIN_API registerTimer (Steinberg::Linux::ITimerHandler*, Steinberg::Linux::TimerInterval) override;
+    tresult PLUGIN_API unregisterTimer (Steinberg::Linux::ITimerHandler*) override;
+
+    /** Serves descriptors, timers and X events until done() holds or the time
+        is up; true when it held. */
+    bool runUntil (const std::function<bool()>& done, int timeoutMs);
+    void runFor (int milliseconds);
+
+    int getDescriptorCallbacks() const { return descriptorCallbacks; }
+    int getTimerCallbacks() const { return timerCallbacks; }
+    bool hasRegistrations() const { return ! handlers.empty() || ! timers.empty(); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Handler
+    {
+        Steinberg::Linux::IEventHandler* handler;
+        int fd;
+    };
+
+    struct Timer
+    {
+        Steinberg::Linux::ITimerHandler* handler;
+        std::chrono::milliseconds interval;
+        Clock::time_point due;
+    };
+
+    void serveOnce (Clock::time_point deadline);
+    bool isRegistered (Steinberg::Linux::IEventHandler*, int fd) const;
+    bool isRegistered (Steinberg::Linux::ITimerHandler*) const;
+
+    Display* display;
+    std::vector<Handler> handlers;
+    std::vector<Timer> timers;
+    std::atomic<Steinberg::uint32> references { 1 };
+    int descriptorCallbacks = 0;
+    int timerCallbacks = 0;
+};
+
+//==============================================================================
+/** A top-level Xlib window of the host's with the plug-in's view inside, and
+    the frame (IPlugFrame) through which the view asks to be resized and finds
+    the run loop. */
+class EditorWindow final : public Steinberg::IPlugFrame
+{
+public:
+    EditorWindow (Display*, RunLoop&, Steinberg::IPlugView&);
+    ~EditorWindow();
+
+    /** Attaches the view to the window, as a host does when it opens the editor. */
+    bool open();
+    /** Detaches the view and lets it go, as a host does when the user closes the editor. */
+    void close();
+
+    tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return ++references; }
+    Steinberg::uint32 PLUGIN_API release() override { return --references; }
+    tresult PLUGIN_API resizeView (Steinberg::IPlugView*, Steinberg::ViewRect*) override;
+
+    XWindow getWindow() const { return window; }
+    Steinberg::ViewRect getViewSize() const { return viewSize; }
+    int getResizeRequests() const { return resizeRequests; }
+
+    /** The window's pixels as they are on the screen (the plug-in's child
+        windows included), 0xRRGGBB per pixel, row by row. */
+    std::vector<Steinberg::uint32> capture() const;
+    /** True when the window has a mapped child window (the plug-in's). */
+    bool hasMappedChild() const;
+
+    EditorWindow (const EditorWindow&) = delete;
+    EditorWindow& operator= (const EditorWindow&) = delete;
+
+private:
+    Display* display;
+    RunLoop& runLoop;
+    Steinberg::IPlugView* view;
+    XWindow window = 0;
+    Steinberg::ViewRect viewSize;
+    bool attached = false;
+    int resizeRequests = 0;
+    std::atomic<Steinberg::uint32> references { 1 };
+};
+
+//==============================================================================
+/** Counts the controller's edits, as a host records automation from them. */
+class ComponentHandler final : public Steinberg::Vst::IComponentHandler
+{
+public:
+    tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return ++references; }
+    Steinberg::uint32 PLUGIN_API release() override { return --references; }
+
+    tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID) override { ++begun; return Steinberg::kResultOk; }
+    tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override { ++performed; return Steinberg::kResultOk; }
+    tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID) override { ++ended; return Steinberg::kResultOk; }
+    tresult PLUGIN_API restartComponent (Steinberg::int32) override { ++restarts; return Steinberg::kResultOk; }
+
+    std::atomic<int> begun { 0 }, performed { 0 }, ended { 0 }, restarts { 0 };
+
+private:
+    std::atomic<Steinberg::uint32> references { 1 };
+};
+
+//==============================================================================
+/** One insert of the plug-in: its component and controller, connected, and
+    audio on a thread of the host's own once started. */
+class Instance
+{
+public:
+    Instance (Steinberg::IPluginFactory&, Steinberg::FUnknown& hostContext);
+    ~Instance();
+
+    bool isValid() const { return controller != nullptr && processor != nullptr; }
+
+    /** Prepares 48 kHz stereo in blocks of 256 and processes them in real time
+        on a thread of its own: a 1 kHz sine at the level set below. */
+    bool startAudio();
+    void stopAudio();
+    void setInputLevel (float linearGain) { inputLevel = linearGain; }
+    long getProcessedBlocks() const { return processedBlocks; }
+
+    /** The parameter with this title, or -1. */
+    Steinberg::Vst::ParamID findParameter (const std::u16string& title) const;
+    /** Sets a parameter from the host's side, as automation does. */
+    void setParameter (Steinberg::Vst::ParamID, double normalised);
+
+    Steinberg::IPlugView* createEditorView();
+
+    ComponentHandler handler;
+
+    Instance (const Instance&) = delete;
+    Instance& operator= (const Instance&) = delete;
+
+private:
+    void audioLoop();
+
+    Steinberg::Vst::IComponent* component = nullptr;
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    Steinberg::Vst::IEditController* controller = nullptr;
+    Steinberg::Vst::IConnectionPoint* componentPoint = nullptr;
+    Steinberg::Vst::IConnectionPoint* controllerPoint = nullptr;
+    bool separateController = false;
+
+    std::thread audioThread;
+    std::atomic<bool> audioRunning { false };
+    std::atomic<float> inputLevel { 0.0f };
+    std::atomic<long> processedBlocks { 0 };
+};
+
+} // namespace kestrel::test::barehost
