@@ -225,17 +225,6 @@ void CompressorCore::deriveSettings (const CoreBlockSettings& s) noexcept
     releaseBlend = clampTo ((s.releaseMs - 50.0f) / 450.0f, 0.0f, 1.0f);
     releaseRatePositiveKey = secondsPerSample / (tauRelease * 1.04f);
     releaseRateNegativeKey = secondsPerSample / (tauRelease * 0.96f);
-    {
-        // As the release computes them with the clamped level ratio at 1,
-        // operation for operation, so taking them from here changes no bit.
-        const auto k = releaseBlend;
-        const auto tau = (1.0f - k + (0.85f + 0.14999998f * 1.0f) * k) * tauRelease;
-        linkedClassicReleasePoleAbove = expOfNegativeSmall (secondsPerSample / tau);
-        const auto A = 1.0f - k + (0.7f + 0.3f * 1.0f) * k;
-        releaseRateAbovePositiveKey = releaseRatePositiveKey / A;
-        releaseRateAboveNegativeKey = releaseRateNegativeKey / A;
-    }
-
     inverseTailLength = 1.0f / std::max (std::max (lateTailScale * tauRelease, 0.005f) + shoulderB + shoulderC, 1.0e-4f);
 
     attack.update (tauAttack, sampleRate);
@@ -468,17 +457,8 @@ forcedinline float CompressorCore::envelopeStep (DetectorState& st, const Detect
 
                 if (k > 1.0e-6f)
                 {
-                    // From the threshold up the pole is a constant: a branch that
-                    // takes the division and the exponential off the level's recursion.
-                    if (const auto ratio = L * inverseThreshold; ratio >= 1.0f)
-                    {
-                        c = linkedClassicReleasePoleAbove;
-                    }
-                    else
-                    {
-                        const auto tau = (1.0f - k + (0.85f + 0.14999998f * clampTo (ratio, 0.0f, 1.0f)) * k) * tauRelease;
-                        c = expOfNegativeSmall (secondsPerSample / tau);
-                    }
+                    const auto tau = (1.0f - k + (0.85f + 0.14999998f * clampTo (L * inverseThreshold, 0.0f, 1.0f)) * k) * tauRelease;
+                    c = expOfNegativeSmall (secondsPerSample / tau);
                 }
 
                 e = f + (L - f) * c;
@@ -591,22 +571,12 @@ forcedinline float CompressorCore::envelopeStage (DetectorState& st, const Relea
 
     const auto k = releaseBlend;
     const auto F = 1.0f + 0.21f * st.hitDensity + 0.36f * over;  // 1..1.57
+    const auto A = 1.0f - k + (0.7f + 0.3f * clampTo (L * inverseThreshold, 0.0f, 1.0f)) * k;  // 0.7..1
 
     // With G = A max (1 / F, 0.3) = A / F (F never reaches 1 / 0.3), the time
     // constants tau1 = tauR gM G E and tau2 = C tauR F G E = C tauR A E, each
-    // at least 10 and 12 ms, written as rates dt / tau: one division for both,
-    // and none from the threshold up, where A is a constant.
-    float rate;  // dt / (tauR E A)
-
-    if (const auto ratio = L * inverseThreshold; ratio >= 1.0f)
-    {
-        rate = key >= 0.0f ? releaseRateAbovePositiveKey : releaseRateAboveNegativeKey;
-    }
-    else
-    {
-        const auto A = 1.0f - k + (0.7f + 0.3f * clampTo (ratio, 0.0f, 1.0f)) * k;  // 0.7..1
-        rate = (key >= 0.0f ? releaseRatePositiveKey : releaseRateNegativeKey) / A;
-    }
+    // at least 10 and 12 ms, written as rates dt / tau: one division for both.
+    const auto rate = (key >= 0.0f ? releaseRatePositiveKey : releaseRateNegativeKey) / A;  // dt / (tauR E A)
     const auto c1 = expOfNegativeSmall (std::min (rate * F * set.inverseGM, maximumRate10ms));
     const auto c2 = expOfNegativeSmall (std::min (rate * set.inverseC, maximumRate12ms));
 

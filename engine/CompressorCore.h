@@ -244,10 +244,6 @@ private:
     GainComputer gainComputer;
     float tauAttack = 0.0f, tauRelease = 0.0f, releaseBlend = 0.0f;  // seconds, seconds, k 0..1
     float releaseRatePositiveKey = 0.0f, releaseRateNegativeKey = 0.0f;  // dt / (tauR E) for either sign of the key
-    // The release's terms that depend on the level only through min (L / threshold, 1),
-    // as they are from the threshold up, where a released level spends most of its time.
-    float linkedClassicReleasePoleAbove = 0.0f;                          // the linked Classic release's pole
-    float releaseRateAbovePositiveKey = 0.0f, releaseRateAboveNegativeKey = 0.0f;  // dt / (tauR E A) with A at 1
     float maximumRate10ms = 0.0f, maximumRate12ms = 0.0f;                 // dt / 10 ms, dt / 12 ms
     float inverseTailLength = 1.0f;                                      // 1 / (A + B + C) of the release tail, 1/s
     bool vintage = false;
