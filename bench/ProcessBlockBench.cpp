@@ -9,6 +9,11 @@
 // machines move absolute figures by a third between runs, so the summary at the
 // end gives every row as a ratio to the bare compressor at the same block size,
 // from the same run (repetitions interleaved, the fastest of each row).
+//
+// The output follows the library's flags: --benchmark_format=json or csv puts
+// that document alone on the standard output (the summary then goes to the
+// error stream), and colour appears only on a terminal unless
+// --benchmark_color says otherwise.
 
 #include "processor/KestrelAudioProcessor.h"
 
@@ -214,31 +219,58 @@ void BM_LoudThroughout (benchmark::State& state)
     run (state, c);
 }
 
-// Passes everything to the console and keeps, for each row, the fastest
-// repetition; at the end prints the rows as ratios to the bare compressor.
-class RatioReporter : public benchmark::ConsoleReporter
+// Wraps the library's own reporter for the chosen format (console, JSON or CSV,
+// with its colour and tabular flags), adds each row's time per stereo frame as
+// the counter "ns_per_frame", and keeps, for each row, the fastest repetition.
+// At the end it prints the rows as ratios to the bare compressor: after the
+// table with the console format, on the error stream with the others, so that
+// what goes to the standard output stays one document of the chosen format.
+class RatioReporter : public benchmark::BenchmarkReporter
 {
 public:
+    RatioReporter (benchmark::BenchmarkReporter& reporterToWrap, bool summaryOnOutput)
+        : inner (reporterToWrap), summaryOnOutputStream (summaryOnOutput)
+    {
+    }
+
+    bool ReportContext (const Context& context) override
+    {
+        inner.SetOutputStream (&GetOutputStream());
+        inner.SetErrorStream (&GetErrorStream());
+        return inner.ReportContext (context);
+    }
+
     void ReportRuns (const std::vector<Run>& runs) override
     {
-        ConsoleReporter::ReportRuns (runs);
+        auto withFrames = runs;
 
-        for (const auto& run : runs)
+        for (auto& run : withFrames)
         {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0)
+            if (run.error_occurred || run.aggregate_unit != benchmark::kTime)
                 continue;
 
             const auto blockSize = std::stoi (run.run_name.args);
-            const auto nsPerFrame = run.cpu_accumulated_time * 1.0e9 / ((double) run.iterations * blockSize);
-            auto& row = rows[{ run.run_name.function_name, blockSize }];
-            row = row == 0.0 ? nsPerFrame : std::min (row, nsPerFrame);
+            // The adjusted time is per iteration (one block) in the row's time unit,
+            // for repetitions and for their mean, median and deviation alike.
+            const auto nsPerFrame = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier (run.time_unit)
+                                  * 1.0e9 / blockSize;
+            run.counters["ns_per_frame"] = benchmark::Counter (nsPerFrame);
+
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+            {
+                auto& row = rows[{ run.run_name.function_name, blockSize }];
+                row = row == 0.0 ? nsPerFrame : std::min (row, nsPerFrame);
+            }
         }
+
+        inner.ReportRuns (withFrames);
     }
 
     void Finalize() override
     {
-        ConsoleReporter::Finalize();
-        auto& out = GetOutputStream();
+        inner.Finalize();
+
+        auto& out = summaryOnOutputStream ? GetOutputStream() : GetErrorStream();
         out << "\nFastest repetition of each row (CPU time per stereo frame), and its ratio to the bare\n"
                "compressor at the same block size:\n";
         out << "case                 block  ns/frame  x bare\n";
@@ -258,8 +290,25 @@ public:
     }
 
 private:
+    benchmark::BenchmarkReporter& inner;
+    const bool summaryOnOutputStream;
     std::map<std::pair<std::string, int>, double> rows;  // (function, block size) -> ns per frame
 };
+
+// The value of --benchmark_format among the arguments ("console" when absent; the
+// last one counts, as in the library). The library keeps no getter for it, and
+// Initialize removes the flags it knows, so it is read first.
+std::string formatFlag (int argc, char** argv)
+{
+    const std::string prefix = "--benchmark_format=";
+    std::string format = "console";
+
+    for (int i = 1; i < argc; ++i)
+        if (std::string argument (argv[i]); argument.rfind (prefix, 0) == 0)
+            format = argument.substr (prefix.size());
+
+    return format;
+}
 } // namespace
 
 BENCHMARK (BM_BareCompressor)->Arg (32)->Arg (512)->Arg (4096);
@@ -274,17 +323,34 @@ int main (int argc, char** argv)
     // The processor's poller is a message-thread timer: give it a message manager.
     juce::ScopedJuceInitialiser_GUI juce;
 
+    // The library would print its usage and end with success on a format it
+    // does not know; a script asking for one should learn that it failed.
+    const auto format = formatFlag (argc, argv);
+
+    if (format != "console" && format != "json" && format != "csv")
+    {
+        std::fprintf (stderr, "%s: unknown --benchmark_format '%s' (console, json or csv)\n", argv[0], format.c_str());
+        return 1;
+    }
+
     // Repetitions of different rows interleaved, so that a slow spell of a
-    // shared machine does not fall on one row only.
+    // shared machine does not fall on one row only; counters in columns. Both
+    // go in front, so that the same flags given on the command line win.
     std::vector<char*> arguments (argv, argv + argc);
     std::string interleave = "--benchmark_enable_random_interleaving=true";
-    arguments.insert (arguments.begin() + 1, interleave.data());
+    std::string tabular = "--benchmark_counters_tabular=true";
+    arguments.insert (arguments.begin() + 1, { interleave.data(), tabular.data() });
     auto count = (int) arguments.size();
 
     benchmark::Initialize (&count, arguments.data());
-    RatioReporter reporter;
+
+    if (benchmark::ReportUnrecognizedArguments (count, arguments.data()))
+        return 1;
+
+    // The library's reporter for --benchmark_format, coloured by --benchmark_color
+    // (by default only on a terminal).
+    RatioReporter reporter (*benchmark::CreateDefaultDisplayReporter(), format == "console");
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
     return 0;
 }
-

@@ -604,6 +604,42 @@ forcedinline void ColouringChain::limitSample (float& sample, float& gain, const
         sample += (l - sample) * o;
 }
 
+#if JUCE_USE_SSE_INTRINSICS
+// limitSample for both channels of frame i at once, lane for lane the same
+// operations in the same order (so the same bits); gains holds both channels'
+// limiter gains.
+forcedinline StereoFrame ColouringChain::limitFrame (StereoFrame frame, StereoFrame& gains, const Controls& c, int i) noexcept
+{
+    const auto x = frame.v;
+    const auto a = _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
+    const auto above = _mm_cmpgt_ps (a, _mm_set1_ps (limiterCeiling));
+    auto u = _mm_set1_ps (1.0f);
+
+    if (_mm_movemask_ps (above) != 0)  // rare: a branch, not a division on every frame
+    {
+        const auto limited = _mm_div_ps (_mm_set1_ps (limiterCeiling), _mm_max_ps (_mm_set1_ps (1.0e-20f), a));
+        u = _mm_or_ps (_mm_and_ps (above, limited), _mm_andnot_ps (above, u));
+    }
+
+    const auto rc = c.limiterRelease[i];
+    const auto recovering = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.0f - rc), u), _mm_mul_ps (_mm_set1_ps (rc), gains.v));
+    const auto rising = _mm_cmpge_ps (u, gains.v);
+    gains.v = _mm_or_ps (_mm_and_ps (rising, recovering), _mm_andnot_ps (rising, u));
+
+    // clampTo's selects: the bound wins only where the comparison holds, so a NaN passes.
+    const auto l = _mm_min_ps (_mm_set1_ps (limiterClip), _mm_max_ps (_mm_set1_ps (-limiterClip), _mm_mul_ps (x, gains.v)));
+    const auto o = clampTo (c.limiterOn[i], 0.0f, 1.0f);
+
+    if (o >= limiterFullyOn)
+        return { l };
+
+    if (o > activeAbove || c.limiterOnMoving)
+        return { _mm_add_ps (x, _mm_mul_ps (_mm_sub_ps (l, x), _mm_set1_ps (o))) };
+
+    return frame;
+}
+#endif
+
 //==============================================================================
 // Output gain, then the 15 Hz DC blocker (both always run), then the safety
 // limiter while a mode is set or it fades out. Each frame goes through all
@@ -616,6 +652,26 @@ void ColouringChain::outputGainDcBlockerAndLimiterStage (float* const* s, const 
     auto* sr = s[1];
     auto leftGain = limiterGain[0], rightGain = limiterGain[1];
     const auto limiter = c.limiterActive, stereo = numChannels == 2;
+
+#if JUCE_USE_SSE_INTRINSICS
+    if (limiter && stereo)
+    {
+        // Both channels' limiters in the filter's register, without a trip
+        // through memory between the filter and the limiter.
+        auto gains = StereoFrame::of (leftGain, rightGain);
+
+        const auto dcBlockAndLimit = [&] (int i)
+        {
+            const auto y = dcBlocker.process (StereoFrame::load (s[0], sr, i) * StereoFrame::broadcast (c.outputGain[i]));
+            limitFrame (y, gains, c, i).store (s[0], sr, i);
+        };
+
+        dcBlockAndNextInput (dcBlockAndLimit, length, numChannels, next);
+        limiterGain[0] = gains.left();
+        limiterGain[1] = gains.right();
+        return;
+    }
+#endif
 
     const auto dcBlock = [&] (int i)
     {

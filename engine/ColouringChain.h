@@ -120,6 +120,9 @@ private:
     template <typename DcBlock>
     void dcBlockAndNextInput (DcBlock& dcBlock, int length, int numChannels, const NextInput& next) noexcept;
     static void limitSample (float& sample, float& gain, const Controls&, int i) noexcept;
+#if JUCE_USE_SSE_INTRINSICS
+    static StereoFrame limitFrame (StereoFrame, StereoFrame& gains, const Controls&, int i) noexcept;
+#endif
     void characterMakeUpStage (float* const* s, int numChannels, const Controls&, int length) noexcept;
     void keepFinite (float* const* s, int numChannels, int length) noexcept;
 

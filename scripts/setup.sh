@@ -15,6 +15,9 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev
     # tests and benchmark; perf to find where the benchmark's time goes
     googletest libgtest-dev libgmock-dev libbenchmark-dev linux-perf
+    # the open stereo compressor that the command-line host's comparison times
+    # beside the plug-in (LV2); callgrind counts instructions for speed work
+    lsp-plugins-lv2 valgrind
     # interface tests (window tests under Xvfb talk to the X server through
     # libX11 first); the artwork is rendered from SVG and stored as RGBA PNG
     xvfb xauth libx11-dev librsvg2-bin pngcrush fontconfig

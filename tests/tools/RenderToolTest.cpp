@@ -266,6 +266,40 @@ TEST_F (RenderTool, StateSurvivesASaveAndRestoreThroughTheHost)
             << lineFor (restored.output, e.id);
 }
 
+TEST_F (RenderTool, HostsAnLv2PluginByUriAndTimesTheBundleAgainstIt)
+{
+    // LSP Compressor Stereo, which the set-up installs for the comparison.
+    const juce::String lsp = "http://lsp-plug.in/plugins/lv2/compressor_stereo";
+
+    const auto out = folder.getChildFile ("lsp.wav");
+    const auto rendered = render ({ "--plugin", lsp, "--seconds", "1", "--out", out.getFullPathName() });
+    ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+    EXPECT_TRUE (rendered.output.contains ("LSP Compressor Stereo")) << rendered.output;
+
+    double rate = 0.0;
+    const auto audio = readWav (out, rate);
+    EXPECT_EQ (audio.getNumSamples(), 48000);
+    EXPECT_GT (audio.getMagnitude (0, audio.getNumSamples()), 0.01f);
+
+    const auto compared = render ({ "--compare", "--rounds", "3", "--seconds", "0.2" });
+    ASSERT_EQ (compared.exitCode, 0) << compared.output;
+    EXPECT_TRUE (compared.output.contains ("(VST3, " + bundle().getFullPathName() + ")")) << compared.output;
+    EXPECT_TRUE (compared.output.contains ("(LV2, " + lsp + ")")) << compared.output;
+
+    // Two medians, and their ratio as printed.
+    juce::Array<double> medians;
+
+    for (const auto& line : juce::StringArray::fromLines (compared.output))
+        if (line.trim().startsWith ("median "))
+            medians.add (line.trim().fromFirstOccurrenceOf ("median ", false, false).getDoubleValue());
+
+    ASSERT_EQ (medians.size(), 2) << compared.output;
+    EXPECT_GT (medians[0], 0.0);
+    EXPECT_GT (medians[1], 0.0);
+    const auto ratio = compared.output.fromFirstOccurrenceOf ("ratio 1 / 2 (medians): ", false, false).getDoubleValue();
+    EXPECT_NEAR (ratio, medians[0] / medians[1], 0.01 * ratio) << compared.output;
+}
+
 TEST_F (RenderTool, BadInputGivesOneLineANonZeroExitAndNoOutput)
 {
     juce::AudioBuffer<float> threeChannels (3, 4800);
@@ -304,6 +338,9 @@ TEST_F (RenderTool, BadInputGivesOneLineANonZeroExitAndNoOutput)
         { "truncated preset", { "--preset", truncated.getFullPathName() } },
         { "preset is a folder", { "--preset", folder.getFullPathName() } },
         { "preset without a file", { "--preset" } },
+        { "unknown LV2 plug-in", { "--plugin", "http://example.org/plugins/none" } },
+        { "comparison writing a file", { "--compare" } },
+        { "comparison against an unknown plug-in", { "--compare", "--against", "urn:example:none" } },
     };
 
     for (const auto& c : cases)

@@ -2,12 +2,16 @@
 // plug-in. It loads the bundle through JUCE's VST3 hosting (never creating the
 // processor itself), loads a preset file into it as its state and sets
 // parameters by their texts, processes a WAV file or a built-in drum pattern
-// block by block, writes the result and prints levels and speed.
+// block by block, writes the result and prints levels and speed. With
+// --compare it times the plug-in against another one (by default an open LV2
+// stereo compressor) on the same noise.
 //
 // Every check happens before anything is written: a bad argument, file, preset,
 // parameter, value text, bundle or channel count gives one line on stderr, a
 // non-zero exit, and no output file.
 
+#include "Comparison.h"
+#include "Lv2Plugins.h"
 #include "Options.h"
 #include "PluginHost.h"
 #include "TestSignal.h"
@@ -178,6 +182,83 @@ double process (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& aud
     return seconds;
 }
 
+// A VST3 bundle, or an installed LV2 plug-in when 'bundleOrUri' is a URI.
+std::unique_ptr<PluginHost> loadPlugin (const juce::String& bundleOrUri, double sampleRate, int blockSize)
+{
+    juce::String error;
+    auto host = looksLikePluginUri (bundleOrUri)
+              ? PluginHost::adopt (loadLv2Plugin (bundleOrUri, sampleRate, blockSize, error))
+              : PluginHost::load (juce::File (bundleOrUri), sampleRate, blockSize, error);
+
+    if (host == nullptr)
+        fail (error);
+
+    return host;
+}
+
+int compare (const RenderOptions& options)
+{
+    if (options.input || options.output || options.preset || options.loadState || options.saveState
+        || options.listParameters)
+        fail ("--compare times the plug-ins on its own noise: it takes no --in, --out, --preset, --list or state files", 2);
+
+    const auto core = options.core.value_or (lastAllowedCore());
+
+    if (core < 0 || ! pinThreadToCore (core))
+        fail ("cannot keep the process on core " + juce::String (core));
+
+    const auto sampleRate = options.sampleRate.value_or (defaultSampleRate);
+    const auto first = options.pluginUri.isNotEmpty() ? options.pluginUri : options.plugin.getFullPathName();
+    std::vector<std::unique_ptr<PluginHost>> hosts;
+    hosts.push_back (loadPlugin (first, sampleRate, options.blockSize));
+    hosts.push_back (loadPlugin (options.comparedUri, sampleRate, options.blockSize));
+
+    juce::String error;
+
+    for (const auto& [id, text] : options.settings)
+        if (! hosts[0]->setParameterFromText (id, text, error))
+            fail (error);
+
+    std::vector<juce::AudioPluginInstance*> plugins;
+
+    for (auto& host : hosts)
+    {
+        if (! host->setChannelCount (options.channels, error))
+            fail (error);
+
+        auto& plugin = host->instance();
+        plugin.setRateAndBufferSizeDetails (sampleRate, options.blockSize);
+        plugin.prepareToPlay (sampleRate, options.blockSize);
+        plugins.push_back (&plugin);
+    }
+
+    const auto signal = makePinkNoise (options.channels, (int) (options.seconds * sampleRate));
+
+    if (signal.getNumSamples() < options.blockSize)
+        fail ("--seconds gives less than one block", 2);
+
+    std::cout << "comparison: pink noise, " << options.channels << " ch, " << sampleRate << " Hz, block "
+              << options.blockSize << ", " << juce::String (options.seconds, 1) << " s a pass, " << options.rounds
+              << " passes each, interleaved, on core " << core << "\n";
+
+    const auto timings = timeInterleaved (plugins, signal, options.blockSize, options.rounds);
+
+    for (size_t k = 0; k < plugins.size(); ++k)
+    {
+        const auto& d = plugins[k]->getPluginDescription();
+        std::cout << juce::String (k + 1) << ". " << d.name << " " << d.version << " (" << d.pluginFormatName << ", "
+                  << (k == 0 ? first : options.comparedUri) << ")\n"
+                  << "   median " << juce::String (timings[k].median(), 1) << " ns per frame (fastest "
+                  << juce::String (timings[k].fastest(), 1) << ")\n";
+    }
+
+    for (auto* plugin : plugins)
+        plugin->releaseResources();
+
+    std::cout << "ratio 1 / 2 (medians): " << juce::String (timings[0].median() / timings[1].median(), 3) << "\n";
+    return 0;
+}
+
 int run (const juce::StringArray& args)
 {
     juce::String error;
@@ -191,6 +272,9 @@ int run (const juce::StringArray& args)
         std::cout << renderUsage();
         return 0;
     }
+
+    if (options->compare)
+        return compare (*options);
 
     if (! options->listParameters && ! options->output && ! options->saveState)
         fail ("nothing to do: give --out FILE to render, --list or --save-state FILE (see --help)", 2);
@@ -231,11 +315,8 @@ int run (const juce::StringArray& args)
     if (options->preset)
         preset = readPreset (*options->preset, parameterState.parameters);
 
-    auto host = PluginHost::load (options->plugin, sampleRate, options->blockSize, error);
-
-    if (host == nullptr)
-        fail (error);
-
+    const auto pluginName = options->pluginUri.isNotEmpty() ? options->pluginUri : options->plugin.getFullPathName();
+    auto host = loadPlugin (pluginName, sampleRate, options->blockSize);
     auto& plugin = host->instance();
 
     if (! host->setChannelCount (audio.getNumChannels(), error))
@@ -280,7 +361,7 @@ int run (const juce::StringArray& args)
 
     const auto duration = audio.getNumSamples() / sampleRate;
     std::cout << "plug-in: " << plugin.getName() << " " << plugin.getPluginDescription().version
-              << " (" << options->plugin.getFullPathName() << ")\n"
+              << " (" << pluginName << ")\n"
               << "input:   " << source << ", " << audio.getNumChannels() << " ch, " << sampleRate << " Hz, "
               << juce::String (duration, 3) << " s, block " << options->blockSize << "\n";
     printLevels ("in ", input);

@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "Lv2Plugins.h"
+
 namespace
 {
 bool parsePositiveInt (const juce::String& text, int& out)
@@ -27,7 +29,10 @@ juce::String renderUsage()
            "                      [--preset FILE.bren] [--rate HZ] [--block SAMPLES] [--seconds S]\n"
            "                      [--channels 1|2] [--load-state FILE] [--save-state FILE]\n"
            "                      [id=value ...]\n"
-           "  --plugin    the VST3 bundle to load (default ~/.vst3/Kestrel.vst3)\n"
+           "       kestrel-render --compare [--plugin BUNDLE] [--against URI] [--rounds N]\n"
+           "                      [--core N] [--rate HZ] [--block SAMPLES] [--seconds S] [id=value ...]\n"
+           "  --plugin    the VST3 bundle to load (default ~/.vst3/Kestrel.vst3), or an\n"
+           "              installed LV2 plug-in by its URI (http://..., urn:...)\n"
            "  --list      print every parameter: id, name, current text, default text\n"
            "  --in        audio file to process (default: a built-in drum pattern)\n"
            "  --out       WAV file to write (32-bit float)\n"
@@ -40,7 +45,16 @@ juce::String renderUsage()
            "  --load-state  restore a state saved by --save-state before rendering\n"
            "  --save-state  save the plug-in's state (as a host would) after rendering\n"
            "  id=value    set a parameter by id with a text in its own terms,\n"
-           "              e.g. ratio=8:1 threshold=-20 Bypass=on\n";
+           "              e.g. ratio=8:1 threshold=-20 Bypass=on\n"
+           "  --compare   time the plug-in against another on the same pink noise (stereo,\n"
+           "              48 kHz and block 512 unless given, 4 s a pass), pinned to one\n"
+           "              core, passes interleaved; prints each one's median CPU time per\n"
+           "              stereo frame and the ratio. The id=value settings apply to the\n"
+           "              first plug-in; the other runs at its defaults\n"
+           "  --against   the other plug-in: a VST3 bundle or an LV2 URI (default LSP\n"
+           "              Compressor Stereo, http://lsp-plug.in/plugins/lv2/compressor_stereo)\n"
+           "  --rounds    timed passes of each plug-in (default 31)\n"
+           "  --core      the core to run on (default the last one this process may use)\n";
 }
 
 std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, juce::String& error)
@@ -71,6 +85,23 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
         else if (arg == "--list")
         {
             options.listParameters = true;
+        }
+        else if (arg == "--compare")
+        {
+            options.compare = true;
+        }
+        else if (arg == "--against")
+        {
+            if (! nextValue (value))
+                return std::nullopt;
+
+            options.comparedUri = looksLikePluginUri (value)
+                                ? value
+                                : juce::File::getCurrentWorkingDirectory().getChildFile (value).getFullPathName();
+        }
+        else if (arg == "--plugin" && looksLikePluginUri (args[i + 1]))
+        {
+            options.pluginUri = args[++i];
         }
         else if (arg == "--plugin" || arg == "--in" || arg == "--out" || arg == "--preset" || arg == "--load-state"
                  || arg == "--save-state")
@@ -103,21 +134,25 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
             if (arg == "--rate") options.sampleRate = number;
             else                 options.seconds = number;
         }
-        else if (arg == "--block" || arg == "--channels")
+        else if (arg == "--block" || arg == "--channels" || arg == "--rounds" || arg == "--core")
         {
             int number = 0;
 
             if (! nextValue (value))
                 return std::nullopt;
 
-            if (! parsePositiveInt (value, number))
+            if (arg == "--core" && value == "0")
+                number = 0;
+            else if (! parsePositiveInt (value, number))
             {
                 error = arg + " takes a positive whole number, not \"" + value + "\"";
                 return std::nullopt;
             }
 
-            if (arg == "--block") options.blockSize = number;
-            else                  options.channels = number;
+            if (arg == "--block")         options.blockSize = number;
+            else if (arg == "--channels") options.channels = number;
+            else if (arg == "--rounds")   options.rounds = number;
+            else                          options.core = number;
         }
         else if (! arg.startsWith ("-") && arg.containsChar ('=') && ! arg.startsWithChar ('='))
         {

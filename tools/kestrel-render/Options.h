@@ -11,6 +11,7 @@
 struct RenderOptions
 {
     juce::File plugin;                 // the VST3 bundle
+    juce::String pluginUri;            // or an installed LV2 plug-in by URI, when given so
     bool listParameters = false;
     std::optional<juce::File> input;   // none: the built-in test signal
     std::optional<juce::File> output;
@@ -23,6 +24,12 @@ struct RenderOptions
     int channels = 2;                  // channels of the built-in signal
     std::vector<std::pair<juce::String, juce::String>> settings;  // (id, value text), applied in order
     bool showHelp = false;
+
+    // --compare: times the plug-in above against another one on pink noise.
+    bool compare = false;
+    juce::String comparedUri = "http://lsp-plug.in/plugins/lv2/compressor_stereo";  // LSP Compressor Stereo
+    int rounds = 31;                   // timed passes of each plug-in
+    std::optional<int> core;           // none: the last core the process may use
 };
 
 /** Parses argv; on a malformed command line returns nothing and sets the message. */

@@ -82,6 +82,11 @@ std::unique_ptr<PluginHost> PluginHost::load (const juce::File& bundle, double s
     return std::unique_ptr<PluginHost> (new PluginHost (std::move (instance)));
 }
 
+std::unique_ptr<PluginHost> PluginHost::adopt (std::unique_ptr<juce::AudioPluginInstance> instance)
+{
+    return instance == nullptr ? nullptr : std::unique_ptr<PluginHost> (new PluginHost (std::move (instance)));
+}
+
 bool PluginHost::setChannelCount (int numChannels, juce::String& error)
 {
     const auto set = numChannels == 1 ? juce::AudioChannelSet::mono()
@@ -114,6 +119,10 @@ juce::String PluginHost::idOf (juce::AudioProcessorParameter& parameter) const
 
         if (&parameter == plugin->getBypassParameter())
             return "(host-bypass)";
+
+        // JUCE's LV2 hosting names a control port "sym:" and its symbol.
+        if (numericId.startsWith ("sym:"))
+            return numericId.fromFirstOccurrenceOf ("sym:", false, false);
 
         return "#" + numericId;
     }

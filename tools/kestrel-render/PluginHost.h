@@ -15,6 +15,9 @@ public:
     static std::unique_ptr<PluginHost> load (const juce::File& bundle, double sampleRate, int blockSize,
                                              juce::String& error);
 
+    /** Hosts a plug-in loaded some other way (an LV2 plug-in by URI). */
+    static std::unique_ptr<PluginHost> adopt (std::unique_ptr<juce::AudioPluginInstance>);
+
     /** Asks the plug-in for equal input and output buses of this many channels. */
     bool setChannelCount (int numChannels, juce::String& error);
 

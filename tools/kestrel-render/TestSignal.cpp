@@ -82,3 +82,25 @@ juce::AudioBuffer<float> makeDrumPattern (double sampleRate, double seconds, int
 
     return buffer;
 }
+
+juce::AudioBuffer<float> makePinkNoise (int numChannels, int numSamples)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+    juce::Random random (1234);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float b0 = 0, b1 = 0, b2 = 0;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto white = random.nextFloat() * 2.0f - 1.0f;
+            b0 = 0.99765f * b0 + white * 0.0990460f;
+            b1 = 0.96300f * b1 + white * 0.2965164f;
+            b2 = 0.57000f * b2 + white * 1.0526913f;
+            buffer.setSample (ch, i, (b0 + b1 + b2 + white * 0.1848f) * 0.25f);
+        }
+    }
+
+    return buffer;
+}
