@@ -105,16 +105,30 @@ public:
     }
 };
 
-// What the host does when its own window takes the keyboard focus: the X
-// focus leaves every window of this process. False without a display.
-bool moveXFocusAwayFromThisProcess();
+// The X focus to a window, or with 0 to none (what the host does when its own
+// window takes the keyboard focus: it leaves every window of this process).
+// False without a display.
+bool setXFocus (unsigned long window);
 
 TEST_F (EditorTypefacesTest, TheResizeButtonsTooltipShowsInAHostThatHoldsTheFocus)
 {
     openFocused();
-    ASSERT_TRUE (moveXFocusAwayFromThisProcess());
-    ASSERT_TRUE (runMessagesUntil ([] { return ! juce::Process::isForegroundProcess(); }, 3000))
-        << "JUCE still takes this process for the foreground one";
+
+    // The window takes the X focus and gives it away, again until JUCE has
+    // seen both: it clears its foreground flag only on losing the focus of a
+    // window it knew to be focused.
+    const auto window = (unsigned long) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
+    bool inBackground = false;
+
+    for (int attempt = 0; attempt < 20 && ! inBackground; ++attempt)
+    {
+        ASSERT_TRUE (setXFocus (window));
+        runMessages (100);
+        ASSERT_TRUE (setXFocus (0));
+        inBackground = runMessagesUntil ([] { return ! juce::Process::isForegroundProcess(); }, 250);
+    }
+
+    ASSERT_TRUE (inBackground) << "JUCE still takes this process for the foreground one";
 
     auto& surface = outer().getSurface();
     auto* tooltip = surface.getTooltipWindow();
@@ -204,14 +218,14 @@ TEST_F (EditorTypefacesTest, EveryTextIsDrawnInTheEmbeddedTypefaces)
 
 namespace
 {
-bool moveXFocusAwayFromThisProcess()
+bool setXFocus (unsigned long window)
 {
     auto* display = XOpenDisplay (nullptr);
 
     if (display == nullptr)
         return false;
 
-    XSetInputFocus (display, None, RevertToNone, CurrentTime);
+    XSetInputFocus (display, window != 0 ? (Window) window : None, RevertToNone, CurrentTime);
     XSync (display, False);
     XCloseDisplay (display);
     return true;
