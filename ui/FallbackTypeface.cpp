@@ -75,11 +75,20 @@ bool fontconfigFlag (FcPattern* font, const char* property, bool fallback)
     return value == FcTrue;
 }
 
+// fontconfig's configuration of our own, never the process's current one: a
+// host may use and change that one, and a plug-in must not tear it down.
 struct SystemFaces
 {
+    ~SystemFaces()
+    {
+        // The typefaces are JUCE's and need none of fontconfig's objects.
+        if (config != nullptr)
+            FcConfigDestroy (config);
+    }
+
     std::mutex lock;
     bool initialised = false;
-    bool available = false;
+    FcConfig* config = nullptr;
     std::map<std::pair<juce::juce_wchar, bool>, juce::Typeface::Ptr> byCharacter;  // null results too
     std::map<juce::String, juce::Typeface::Ptr> byFamilyAndStyle;
 };
@@ -120,7 +129,7 @@ juce::Typeface::Ptr findSystemFace (SystemFaces& faces, juce::juce_wchar charact
     FcPatternAddInteger (pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_MEDIUM);
     FcPatternAddBool (pattern, FC_OUTLINE, FcTrue);
     FcPatternAddBool (pattern, FC_COLOR, FcFalse);
-    FcConfigSubstitute (nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute (faces.config, pattern, FcMatchPattern);
     FcDefaultSubstitute (pattern);
 
     juce::Typeface::Ptr result;
@@ -128,7 +137,7 @@ juce::Typeface::Ptr findSystemFace (SystemFaces& faces, juce::juce_wchar charact
 
     // The fonts in order of preference; the first one that really has the
     // character, draws outlines and is not a colour font wins.
-    if (auto* sorted = FcFontSort (nullptr, pattern, FcTrue, nullptr, &sortResult))
+    if (auto* sorted = FcFontSort (faces.config, pattern, FcTrue, nullptr, &sortResult))
     {
         for (int i = 0; i < sorted->nfont && result == nullptr; ++i)
         {
@@ -165,10 +174,10 @@ juce::Typeface::Ptr systemTypefaceForCharacter (juce::juce_wchar character, bool
     if (! faces.initialised)
     {
         faces.initialised = true;
-        faces.available = FcInit() == FcTrue;
+        faces.config = FcInitLoadConfigAndFonts();
     }
 
-    if (! faces.available)
+    if (faces.config == nullptr)
         return nullptr;
 
     const auto key = std::make_pair (character, bold);
