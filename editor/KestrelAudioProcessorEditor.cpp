@@ -38,7 +38,8 @@ KestrelAudioProcessorEditor::KestrelAudioProcessorEditor (KestrelAudioProcessor&
       poller ([this] { handleAsyncUpdate(); }),
       processor (p),
       presetManager (p.presetManager.get()),
-      presetDisplay ("Default", BrenUI::mediumFontNoFallback (17.0f)),
+      // Shows the user's own preset names, whatever their characters: with fallback.
+      presetDisplay ("Default", BrenUI::mediumFont (17.0f)),
       prevPresetButton ("<", BrenUI::mediumFontNoFallback (18.0f)),
       nextPresetButton (">", BrenUI::mediumFontNoFallback (18.0f)),
       slotAButton ("A", BrenUI::mediumFontNoFallback (18.0f)),

@@ -28,6 +28,7 @@
 #include "ui/AaxAutomationEditor.h"
 #include "ui/AnimationClock.h"
 #include "ui/BarButton.h"
+#include "ui/BrenGlobalLNF.h"
 #include "ui/BrenVantaLookAndFeel.h"
 #include "ui/BrenmarkHitboxLNF.h"
 #include "ui/DialogParent.h"
@@ -184,6 +185,13 @@ private:
     friend class KestrelEditorInspector;  // the tests look inside
 
     //==============================================================================
+    // JUCE resolves a font that names only a family (a label's default font,
+    // the tooltip's, a text field's) through the default look-and-feel, and a
+    // font keeps the typeface it first resolved: the toolkit's look-and-feel is
+    // made the default first, before any member could resolve one, and stays
+    // so while the editor lives.
+    BrenUI::GlobalLookAndFeelScope embeddedTypefaces;
+
     Brenmark::rt::MessageThreadPoller poller;
     KestrelAudioProcessor& processor;
 

@@ -21,6 +21,12 @@ packages=(
     # interface tests (window tests under Xvfb talk to the X server through
     # libX11 first); the artwork is rendered from SVG and stored as RGBA PNG
     xvfb xauth libx11-dev librsvg2-bin pngcrush fontconfig
+    # characters the embedded typefaces lack (a preset named in Japanese or
+    # Chinese) are drawn with a system font that fontconfig finds; FreeType
+    # reads the embedded fonts' character maps. One outline font with CJK
+    # glyphs, as a single TrueType file (JUCE 7 does not list font
+    # collections), so that every machine can draw such names and test them.
+    libfontconfig-dev libfreetype-dev fonts-droid-fallback
     # locale sources: the editor and slider tests build a German numeric locale
     locales
     # the README's measured pictures (tools/doc-figures) are drawn by a script

@@ -1,6 +1,10 @@
 #include "ui/BrenFonts.h"
 
+#include "ui/FallbackTypeface.h"
+
 #include "BinaryData.h"
+
+#include <algorithm>
 
 namespace BrenUI
 {
@@ -69,12 +73,32 @@ juce::Typeface::Ptr montserratMediumTypeface()
     return typeface;
 }
 
+juce::Typeface::Ptr montserratMediumWithFallbackTypeface()
+{
+    static const auto typeface = []() -> juce::Typeface::Ptr
+    {
+        auto face = montserratMediumTypeface();
+
+        if (face == nullptr)
+            return {};
+
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource ("MontserratMedium_ttf", size);
+        return new FallbackTypeface (face, data, (size_t) std::max (0, size));
+    }();
+
+    return typeface;
+}
+
 juce::Font mediumFont (float height)
+{
+    return makeFont (montserratMediumWithFallbackTypeface(), montserratName(), juce::Font::plain, height);
+}
+
+juce::Font mediumFontNoFallback (float height)
 {
     return makeFont (montserratMediumTypeface(), montserratName(), juce::Font::plain, height);
 }
-
-juce::Font mediumFontNoFallback (float height) { return mediumFont (height); }
 
 juce::Font boldFontNoFallback (float height)
 {

@@ -7,7 +7,8 @@
 //
 // A font made by a maker carries its typeface. A font that only names a family
 // is resolved by JUCE through the default look-and-feel, which is why editors
-// hold a GlobalLookAndFeelScope (BrenGlobalLNF.h).
+// hold a GlobalLookAndFeelScope (BrenGlobalLNF.h) from before their first
+// component until their last is gone.
 //
 // The typefaces and names are made on first use, from any thread.
 
@@ -26,9 +27,15 @@ juce::Typeface::Ptr montserratBoldTypeface();
 juce::Typeface::Ptr montserratLightTypeface();
 juce::Typeface::Ptr montserratMediumTypeface();
 
-// Heights in pixels. JUCE 7 fonts have no fallback switch: the "NoFallback"
-// makers give the same fonts as mediumFont. Change nothing on a made font but
-// its height: changing its style flags drops the embedded typeface.
+// Montserrat Medium that draws the characters it lacks (Japanese, Chinese, ...)
+// with a system typeface that has them (FallbackTypeface.h). Null when
+// Montserrat Medium is.
+juce::Typeface::Ptr montserratMediumWithFallbackTypeface();
+
+// Heights in pixels. mediumFont is the one font with fallback, for texts that
+// the user names (preset names, typed names); the others draw a character
+// their face lacks as the face's missing-glyph box. Change nothing on a made
+// font but its height: changing its style flags drops the embedded typeface.
 juce::Font mediumFont (float height);
 juce::Font mediumFontNoFallback (float height); // the interface's default text font
 juce::Font boldFontNoFallback (float height);

@@ -1,8 +1,16 @@
 #include "ui/BrenGlobalLNF.h"
 
+#include "ui/Palette.h"
+
 BrenGlobalLNF::BrenGlobalLNF() : BrenGlobalLNF (BrenUI::embeddedTypefaces()) {}
 
-BrenGlobalLNF::BrenGlobalLNF (BrenUI::EmbeddedTypefaces facesToUse) : faces (std::move (facesToUse)) {}
+BrenGlobalLNF::BrenGlobalLNF (BrenUI::EmbeddedTypefaces facesToUse) : faces (std::move (facesToUse))
+{
+    // Tooltips as the size menu looks: cream on dark grey.
+    setColour (juce::TooltipWindow::backgroundColourId, BrenUI::Palette::darkGrey);
+    setColour (juce::TooltipWindow::textColourId, BrenUI::Palette::cream);
+    setColour (juce::TooltipWindow::outlineColourId, juce::Colours::white.withAlpha (0.2f));
+}
 
 juce::Typeface::Ptr BrenGlobalLNF::getTypefaceForFont (const juce::Font& font)
 {

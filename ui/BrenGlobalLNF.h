@@ -2,7 +2,8 @@
 
 // The look-and-feel base of the interface: every font that JUCE resolves
 // through it comes out in one of the embedded typefaces (BrenFonts.h). The
-// dialog, callout and editor look-and-feels derive from it.
+// dialog, callout and editor look-and-feels derive from it. Tooltips take the
+// palette's colours.
 //
 // JUCE resolves a font that carries no typeface (a label's default font, a
 // font naming a family) through the *default* look-and-feel only, never a

@@ -54,7 +54,8 @@ void setUpMessage (juce::Component& owner, Brenmark::ui::ModalMessageLabel& mess
 {
     owner.addAndMakeVisible (message);
     message.setText (text, juce::dontSendNotification);
-    message.setFont (BrenUI::mediumFontNoFallback (messageFontHeight));
+    // Messages quote preset names, whatever their characters: with fallback.
+    message.setFont (BrenUI::mediumFont (messageFontHeight));
     // Also lays the text out again in the font just set.
     message.setColour (juce::Label::textColourId, juce::Colours::white);
     message.setJustificationType (juce::Justification::centred);

@@ -194,6 +194,17 @@ void Surface::resized()
     updateContentTransform();
 }
 
+void Surface::parentHierarchyChanged()
+{
+    ensureTooltipWindow();
+}
+
+void Surface::ensureTooltipWindow()
+{
+    if (tooltipWindow == nullptr && getPeer() != nullptr)
+        tooltipWindow = std::make_unique<BrenUI::EmbeddedTooltipWindow> (*content);
+}
+
 void Surface::updateContentTransform()
 {
     if (contentWidth <= 0 || contentHeight <= 0)
@@ -262,6 +273,7 @@ void Surface::timerCallback()
     if (! isShowing() || getPeer() == nullptr)
         return;
 
+    ensureTooltipWindow();
     const int detected = detectPercent();
 
     if (pendingPercent != 0 && detected == pendingPercent)

@@ -8,10 +8,13 @@
 // whether the host really shows it: two ticks in a row confirm and commit it
 // (a size chosen in the menu is then stored for the user), after 1500 ms
 // without confirmation the last confirmed size is asked for again, and a
-// size that stops fitting the display is reduced once. Owned by
+// size that stops fitting the display is reduced once. Once on screen, the
+// surface gives the content a tooltip window, which shows the resize button's
+// "Interface size" and any tooltip of the content. Owned by
 // brenRescale::Editor. Message thread only.
 
 #include "ui/AnimationClock.h"
+#include "ui/EmbeddedTooltipWindow.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -71,6 +74,7 @@ public:
     void closeMenu();
 
     void resized() override;
+    void parentHierarchyChanged() override;
     void timerCallback() override;
 
     void setClock (Clock newClock) { clock = std::move (newClock); }
@@ -78,6 +82,7 @@ public:
     juce::Component& getContent() const noexcept { return *content; }
     ResizeButton& getResizeButton() noexcept { return *resizeButton; }
     MenuBox* getMenuBox() const noexcept { return menuBox.get(); }
+    juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
     Menu* getMenu() const noexcept { return menu.get(); }
 
     /** 0 closed, 1 fading in, 2 open, 3 fading out. */
@@ -97,6 +102,7 @@ private:
     void positionMenu();
     void updateContentTransform();
     void setMenuOpenOnButton (bool open);
+    void ensureTooltipWindow();
 
     std::unique_ptr<MenuLook> menuLook;
     std::unique_ptr<juce::Component> content;
@@ -122,6 +128,11 @@ private:
     std::unique_ptr<Menu> menu;
     std::unique_ptr<MenuBox> menuBox;
     juce::Component::SafePointer<MenuBox> menuBoxPointer;
+
+    // Made once the surface is on screen: a tooltip window watches the mouse
+    // on the display, which a surface that never shows has none of. Declared
+    // after the content, so it leaves the content before the content goes.
+    std::unique_ptr<BrenUI::EmbeddedTooltipWindow> tooltipWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Surface)
 };

@@ -17,7 +17,9 @@ void styleTextField (BrenDialogTextEditor& field, bool singleLine, const juce::S
     field.setMultiLine (! singleLine, ! singleLine);
     field.setReturnKeyStartsNewLine (! singleLine);
 
-    field.setFont (BrenUI::mediumFontNoFallback (fieldFontHeight));
+    // What the user types, a preset name in Japanese say, is drawn whatever
+    // its characters: the one font with fallback.
+    field.setFont (BrenUI::mediumFont (fieldFontHeight));
     field.setText (initialText, true);
 
     field.setColour (juce::TextEditor::backgroundColourId, BrenUI::Palette::charcoal);

@@ -38,7 +38,7 @@ TEST (BrenFonts, MakersCarryTheEmbeddedTypefaceAtTheAskedHeight)
 {
     struct Maker { const char* name; juce::Font font; juce::Typeface::Ptr expected; };
     const Maker makers[] = {
-        { "mediumFont", BrenUI::mediumFont (15.0f), montserratMediumTypeface() },
+        { "mediumFont", BrenUI::mediumFont (15.0f), BrenUI::montserratMediumWithFallbackTypeface() },
         { "mediumFontNoFallback", BrenUI::mediumFontNoFallback (15.0f), montserratMediumTypeface() },
         { "boldFontNoFallback", BrenUI::boldFontNoFallback (15.0f), montserratBoldTypeface() },
         { "lightFontNoFallback", BrenUI::lightFontNoFallback (15.0f), montserratLightTypeface() },

@@ -6,14 +6,18 @@
 // it, with the preset menu open (the mouse over a row; once on the default
 // preset, once on a user preset, where it opens scrolled down to the USER
 // folder and its two action rows), with the "Save Preset" dialog open and with
-// the A/B state menu of "A" open. Each of these is taken after the fades have
-// run out; one more per character and size is taken halfway through the
-// cross-fade to the other character, and one at the peak of the white pulse
-// over "B" after a state arrived there.
+// the A/B state menu of "A" open, with the menu and with the "Save Preset"
+// dialog open on a user preset named in Japanese (the characters that the
+// embedded typefaces lack, drawn by a system typeface), and with the mouse
+// resting on the resize button until its "Interface size" tooltip shows. Each
+// of these is taken after the fades have run out; one more per character and
+// size is taken halfway through the cross-fade to the other character, and one
+// at the peak of the white pulse over "B" after a state arrived there.
 //
 // Usage (needs an X display; a bare Xvfb will do):
 //     xvfb-run -a -s "-screen 0 2560x1600x24" kestrel-screenshot [OUTPUT_FOLDER] [--quick] [--dev-panel]
-// Writes OUTPUT_FOLDER/{classic,vintage}-{75,100,150,200}[-options|-help|-bypass|-dialog|-menu|-menu-user|-save|-statemenu|-crossfade|-toast].png
+// Writes OUTPUT_FOLDER/{classic,vintage}-{75,100,150,200}[-options|-help|-bypass|-dialog|-menu|-menu-user|-save|-statemenu|
+//     -menu-japanese|-save-japanese|-tooltip|-crossfade|-toast].png
 // (default folder: screenshots). --quick takes only the 100 percent pictures.
 // --dev-panel, for developers, also shows the hidden developer panel, which no
 // user ever sees, at each size: -dev1, -dev2 and -dev3 for its three pages.
@@ -41,6 +45,8 @@ constexpr int settleMs = 700;  // fades last 250 ms; the meters need a few block
 constexpr int halfFadeMs = 125;
 constexpr int toastPeakMs = 60;
 constexpr const char* userPresetReference = "User/Mix Bus Glue";
+const juce::String japanesePresetReference = juce::String::fromUTF8 ("User/Bass 日本語");
+constexpr int tooltipWaitMs = 1500;  // the tooltip shows after 700 ms of rest
 
 // A steady drum-like signal: decaying noise bursts four times a second, loud
 // enough to make the compressor work at the default settings.
@@ -145,7 +151,8 @@ struct Shot
     juce::String character;  // "classic" or "vintage"
     int percent;
     juce::String panel;      // "", "options", "help", "bypass", "dialog", "menu", "menu-user", "save",
-                             // "statemenu", "crossfade", "toast" or "dev1" to "dev3"
+                             // "statemenu", "menu-japanese", "save-japanese", "tooltip", "crossfade",
+                             // "toast" or "dev1" to "dev3"
 
     juce::String fileName() const
     {
@@ -241,20 +248,16 @@ private:
                 { host->setLookAndFeel (&content->getDialogLookAndFeel()); },
                 {});
         }
-        else if (shot.panel == "menu" || shot.panel == "menu-user")
+        else if (shot.panel == "menu" || shot.panel == "menu-user" || shot.panel == "menu-japanese")
         {
             if (auto* editor = findChild<KestrelAudioProcessorEditor> (window))
             {
                 // On a user preset the menu opens scrolled down to it: the USER
                 // folder, the separator and the two action rows show.
                 if (shot.panel == "menu-user")
-                {
-                    if (auto* kestrel = dynamic_cast<KestrelAudioProcessor*> (&processor))
-                        kestrel->presetManager->saveUserPreset (userPresetReference);
-
-                    editor->rescanPresets();
-                    editor->loadPreset (userPresetReference);
-                }
+                    loadUserPreset (*editor, userPresetReference);
+                else if (shot.panel == "menu-japanese")
+                    loadUserPreset (*editor, japanesePresetReference);
 
                 // The call-out box closes itself while no window of the process has the focus.
                 editor->grabKeyboardFocus();
@@ -264,10 +267,30 @@ private:
                 return;
             }
         }
-        else if (shot.panel == "save")
+        else if (shot.panel == "save" || shot.panel == "save-japanese")
         {
             if (auto* editor = findChild<KestrelAudioProcessorEditor> (window))
+            {
+                // The dialog suggests the current user preset's name.
+                if (shot.panel == "save-japanese")
+                    loadUserPreset (*editor, japanesePresetReference);
+
                 editor->savePresetFromMenu();
+            }
+        }
+        else if (shot.panel == "tooltip")
+        {
+            // The mouse rests on the resize button as a user's does: the
+            // pointer itself is moved there.
+            if (auto* surface = findChild<brenRescale::Surface> (window))
+            {
+                juce::Desktop::setMousePosition (surface->getResizeButton().getScreenBounds().getCentre());
+                juce::Timer::callAfterDelay (tooltipWaitMs, [this] { take(); });
+                return;
+            }
+
+            std::cerr << "no rescaling surface\n";
+            ++failures;
         }
         else if (shot.panel == "crossfade")
         {
@@ -303,6 +326,15 @@ private:
         }
 
         juce::Timer::callAfterDelay (settleMs, [this] { take(); });
+    }
+
+    void loadUserPreset (KestrelAudioProcessorEditor& editor, const juce::String& reference)
+    {
+        if (auto* kestrel = dynamic_cast<KestrelAudioProcessor*> (&processor))
+            kestrel->presetManager->saveUserPreset (reference);
+
+        editor.rescanPresets();
+        editor.loadPreset (reference);
     }
 
     // Moves the mouse over a row of the open preset menu, through the window's
@@ -382,6 +414,10 @@ private:
             std::cout << file.getFullPathName() << "\n";
         }
 
+        // The pointer leaves the window (the next one opens under it).
+        if (shot.panel == "tooltip")
+            juce::Desktop::setMousePosition ({ 0, 0 });
+
         // The processor keeps the options panel's state and the slot's preset
         // for the next editor: put them back.
         if (auto* kestrel = dynamic_cast<KestrelAudioProcessor*> (&processor))
@@ -452,7 +488,7 @@ int main (int argc, char** argv)
                 if (! quick || percent == 100)
                 {
                     for (auto panel : { "", "options", "help", "bypass", "dialog", "menu", "menu-user", "save",
-                                        "statemenu", "crossfade", "toast" })
+                                        "statemenu", "menu-japanese", "save-japanese", "tooltip", "crossfade", "toast" })
                         shots.add ({ character, percent, panel });
 
                     if (developerPanel)
