@@ -142,8 +142,9 @@ const std::function<void (KestrelAudioProcessorEditor&)> commands[] = {
 };
 
 // Every teardown case and every command comes round more than once also in
-// the shorter run under ThreadSanitizer, where each repaint is far slower.
-#if defined(__SANITIZE_THREAD__)
+// the shorter runs under the sanitizers, where each repaint is far slower (and
+// the other interface tests run beside this one).
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr int rounds = 20;
 #else
 constexpr int rounds = 50;
