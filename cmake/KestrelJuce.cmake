@@ -115,6 +115,17 @@ foreach(module IN ITEMS juce_events juce_data_structures juce_graphics juce_gui_
                         juce_audio_processors)
     kestrel_add_juce_module(kestrel_juce ${module})
 endforeach()
+# Under ThreadSanitizer the software renderer (juce_graphics) stays without
+# the sanitizer's instrumentation: its pixel loops run on the message thread
+# only, on images that no other thread touches, and instrumented they made
+# every repaint of an open editor take seconds, too slow for the editor's
+# thread test. Everything that the audio and host threads reach stays
+# instrumented.
+if(KESTREL_SANITIZER STREQUAL "thread")
+    set_source_files_properties("${kestrel_juce_modules_folder}/juce_graphics/juce_graphics.cpp"
+        TARGET_DIRECTORY kestrel_juce PROPERTIES COMPILE_OPTIONS -fno-sanitize=thread)
+endif()
+
 # The image codecs that Debian's juce_graphics uses from the system (JUCE adds
 # them to its own application and plug-in targets only).
 target_link_libraries(kestrel_juce PUBLIC kestrel_juce_audio juce::pkgconfig_JUCE_IMG_LINUX_DEPS)

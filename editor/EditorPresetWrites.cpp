@@ -224,18 +224,8 @@ void KestrelAudioProcessorEditor::deletePresetConfirmed (int result, const juce:
         return;
     }
 
-    // A file that is already gone, or a folder (left alone), counts as
-    // deleted; only a file inside "User" is ever removed.
-    auto deleted = false;
-
-    if (presetManager != nullptr)
-    {
-        const auto file = presetManager->resolvePresetFile (path);
-        deleted = file == juce::File() || ! file.existsAsFile()
-               || (file.isAChildOf (presetManager->getUserFolder()) && file.deleteFile());
-    }
-
-    if (! deleted)
+    // A file that is already gone counts as deleted.
+    if (presetManager == nullptr || ! presetManager->deleteUserPreset (path))
     {
         showMessage (this, deleteTitle, "We couldn't delete this preset. Please try again.");
         return;

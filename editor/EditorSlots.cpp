@@ -127,10 +127,16 @@ void KestrelAudioProcessorEditor::showStateMenu (int slot, BarButton& button)
 
     const auto s = juce::jlimit (0, 1, slot);
 
-    // The new menu replaces one that is open.
+    // The new menu replaces one that is open. A box that the framework has
+    // hidden is deleted by it later, perhaps after this editor: stop listening
+    // to it now.
     if (auto* open = dynamic_cast<juce::CallOutBox*> (stateMenuCallout.getComponent()))
+    {
         if (open->isShowing())
             closeCallout();
+        else
+            open->removeComponentListener (this);
+    }
 
     if (presetMenuCallout != nullptr)
     {

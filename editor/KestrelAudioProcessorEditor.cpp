@@ -674,6 +674,12 @@ KestrelAudioProcessorEditor::~KestrelAudioProcessorEditor()
              &trafoInButton, &trafoOutButton, &manualButton, &websiteButton, &shortcutsButton })
         b->removeListener (this);
 
+    // An attachment that goes ends no gesture: a drag still under way ends
+    // first, or the host would keep its parameter in a gesture for good.
+    for (auto* slider : { &inputGainKnob, &outputGainKnob, &attackKnob, &releaseKnob, &thresholdSlider,
+                          &ratioSlider, &pushSlider, &glowSlider, &dcKnob, &mixKnob })
+        slider->endDrag();
+
     for (auto* a : { &inputGainAttachment, &outputGainAttachment, &attackAttachment, &releaseAttachment,
                      &thresholdAttachment, &ratioAttachment, &pushAttachment, &glowAttachment, &dcAttachment,
                      &mixAttachment })

@@ -13,13 +13,18 @@ trap 'rm -rf "$test_home"' EXIT
 cd "$build"
 HOME="$test_home" ctest --output-on-failure --parallel "${KESTREL_JOBS:-$(nproc)}" "$@"
 
-# The thread test once more under ThreadSanitizer, in a build of its own (JUCE
-# compiled with the sanitizer too, or it would miss races inside the framework).
+# The thread tests once more under ThreadSanitizer, in a build of their own
+# (JUCE compiled with the sanitizer too, or it would miss races inside the
+# framework): the slot operations, and the editor opened and closed with audio
+# and automation running (under its own Xvfb, through CTest). The suppressions
+# name only functions of JUCE, each with the reason it is harmless.
 tsan_build="${KESTREL_TSAN_BUILD_DIR:-$root/build-tsan}"
 KESTREL_BUILD_DIR="$tsan_build" KESTREL_CMAKE_ARGS="-DKESTREL_SANITIZER=thread -DKESTREL_BUILD_BENCH=OFF" \
-    "$root/scripts/build.sh" --target slot_thread_tests
-HOME="$test_home" TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    "$tsan_build/tests/slot_thread_tests"
+    "$root/scripts/build.sh" --target slot_thread_tests editor_thread_display_tests
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/support/tsan-suppressions.txt"
+HOME="$test_home" "$tsan_build/tests/slot_thread_tests"
+(cd "$tsan_build" && HOME="$test_home" ctest --output-on-failure -R '^editor_thread_display_tests$')
+unset TSAN_OPTIONS
 
 # The interface's tests once more under AddressSanitizer (with its leak check),
 # in a build of their own: windows, fades, call-outs and typed entries closed or

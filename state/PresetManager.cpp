@@ -24,7 +24,7 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, const j
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, const juce::String& name,
                               const juce::File& applicationDataFolder)
-    : parameterState (state), productName (name)
+    : parameterState (state), productName (name), removeFile ([] (const juce::File& file) { return file.deleteFile(); })
 {
     // Folders formed from an empty base path would land at the file-system root.
     if (applicationDataFolder == juce::File())
@@ -157,6 +157,21 @@ PresetResult PresetManager::saveUserPreset (const juce::String& reference)
         return { PresetResult::replaceFailed, "We couldn't save your preset. Please try again." };
 
     return {};
+}
+
+bool PresetManager::deleteUserPreset (const juce::String& reference)
+{
+    const auto file = resolvePresetFile (reference);
+
+    if (file == juce::File() || ! file.existsAsFile())
+        return true;
+
+    return file.isAChildOf (userFolder) && removeFile (file);
+}
+
+void PresetManager::setFileRemover (std::function<bool (const juce::File&)> remover)
+{
+    removeFile = std::move (remover);
 }
 
 //==============================================================================

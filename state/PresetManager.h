@@ -19,6 +19,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 
 class PresetManager
 {
@@ -56,6 +57,17 @@ public:
     /** Saves under "User" only: the reference must begin with "User/" (any case). */
     PresetResult saveUserPreset (const juce::String& reference);
 
+    /** Deletes a user preset's file. True when it is gone: deleted now, already
+        missing, or the reference names no file or a folder (which is left alone).
+        False, with the file untouched, for a file outside the "User" folder or one
+        that cannot be deleted. */
+    bool deleteUserPreset (const juce::String& reference);
+
+    /** How deleteUserPreset removes a file (by default juce::File::deleteFile).
+        Tests make a deletion fail through it: they run as root, whom permissions
+        do not stop. */
+    void setFileRemover (std::function<bool (const juce::File&)> remover);
+
     //==============================================================================
     /** Writes the embedded factory presets that are missing below the Factory folder
         and, on the first call in the process, rewrites Default.bren. True when
@@ -81,6 +93,7 @@ private:
     juce::AudioProcessorValueTreeState& parameterState;
     juce::String productName;
     juce::File presetsRoot, factoryFolder, userFolder;
+    std::function<bool (const juce::File&)> removeFile;
 
     static inline std::atomic<bool> defaultPresetRewritten { false };  // the once-flag of ensureDefaultPreset
 

@@ -14,6 +14,24 @@ juce::String withoutTrailingDotsAndBlanks (const juce::String& text)
     return text.trimCharactersAtEnd (". ").trim();
 }
 
+// The longest start of the text, in whole characters, that stays within both limits.
+juce::String withinNameLimits (const juce::String& text)
+{
+    auto bytes = 0;
+    auto characters = 0;
+    auto p = text.getCharPointer();
+
+    for (; ! p.isEmpty() && characters < maxPresetNameLength; ++p, ++characters)
+    {
+        bytes += (int) juce::CharPointer_UTF8::getBytesRequiredFor (*p);
+
+        if (bytes > maxPresetNameBytes)
+            break;
+    }
+
+    return juce::String (text.getCharPointer(), p);
+}
+
 bool isRefusedName (const juce::String& text)
 {
     return text.isEmpty() || text == "." || text == "..";
@@ -54,9 +72,9 @@ juce::String sanitisePresetName (const juce::String& typed)
     if (isRefusedName (text))
         return {};
 
-    if (text.length() > maxPresetNameLength)
+    if (const auto cut = withinNameLimits (text); cut != text)
     {
-        text = withoutTrailingDotsAndBlanks (text.substring (0, maxPresetNameLength).trim());
+        text = withoutTrailingDotsAndBlanks (cut.trim());
 
         if (isRefusedName (text))
             return {};

@@ -8,7 +8,7 @@ juce::File temporaryFileBeside (const juce::File& target)
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         const auto tag = juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).paddedLeft ('0', 8);
-        candidate = folder.getChildFile ("." + target.getFileName() + "." + tag + ".tmp");
+        candidate = folder.getChildFile (".bren-" + tag + ".tmp");
 
         if (! candidate.exists())
             break;

@@ -19,7 +19,8 @@ enum class TemporaryWriteOutcome
 
 /** A new, unused file name in the target's folder for the target's temporary
     file. It is hidden and does not end in the target's extension, so one left
-    behind by a crash is never listed as a preset. */
+    behind by a crash is never listed as a preset; its length does not depend on
+    the target's name, which may already use up the file-name limit of 255 bytes. */
 juce::File temporaryFileBeside (const juce::File& target);
 
 /** Writes through a temporary file beside the target and lets it replace the

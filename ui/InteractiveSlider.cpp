@@ -222,6 +222,22 @@ void InteractiveSlider::mouseUp (const juce::MouseEvent& e)
     }
 }
 
+void InteractiveSlider::endDrag()
+{
+    if (getThumbBeingDragged() < 0)
+        return;
+
+    // The framework's slider ends its drag only in its release handler, which
+    // reads nothing from the event.
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent release (juce::Desktop::getInstance().getMainMouseSource(), lastDragPosition, {},
+                                    juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                                    juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, this,
+                                    this, now, pressPosition, now, 1, true);
+    juce::Slider::mouseUp (release);
+}
+
 //==============================================================================
 void InteractiveSlider::startValueReadout()
 {

@@ -48,6 +48,10 @@ public:
     void resetReadoutMode();
     void disableValueOverlay();
     void endInlineEditing(); // closes any text entry at once, applying nothing
+    // Ends a drag under way as a release would, so that listeners hear its end
+    // (an attachment ends the host's gesture); nothing when no drag is open. An
+    // owner calls it before it takes its attachment away in the middle of a drag.
+    void endDrag();
 
     bool isEditing() const noexcept { return editing; }
     float getOverlayAlpha() const noexcept { return overlayAlpha; }

@@ -217,17 +217,6 @@ TEST_F (EditorCommands, ALetterTypedIntoAFieldStaysThere)
 }
 
 //==============================================================================
-// Counts the change gestures that reach the host.
-struct GestureCounter : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begins.add (index); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ends.add (index); }
-
-    juce::Array<int> begins, ends;
-};
-
 TEST_F (EditorCommands, LimiterButtonStepsOffSafeAggroOffOneGesturePerClick)
 {
     editor->setOptionsPanelVisible (true);

@@ -3,6 +3,7 @@
 
 #include "EditorPresetTestSupport.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace
@@ -251,6 +252,99 @@ TEST_F (EditorPresetWrites, CancellingKeepsThePresetAndAFileAlreadyGoneCountsAsD
     EXPECT_EQ (question(), nullptr) << "no message";
     EXPECT_EQ (processor.getSlotPresetPath (0), "Factory/Default");
     EXPECT_EQ (shownPreset(), " Default ");
+}
+
+// A name of 64 characters of four bytes each would need a file name of 261
+// bytes; the name is cut, at a character boundary, to what fits in 255.
+TEST_F (EditorPresetWrites, ANameLongInBytesIsSavedCutToFitListedLoadedAndDeleted)
+{
+    const auto fourBytes = [] (int n) { return juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\xa0\x80\x8b"), n); };
+    const auto name = fourBytes (62);
+    const auto reference = "User/" + name;
+    openInWindow();
+    setValue (ids::inputGain, 4.0f);
+
+    saveAs (fourBytes (64));
+
+    EXPECT_EQ (question(), nullptr) << "saved without a message";
+    ASSERT_TRUE (userFile (name).existsAsFile());
+    EXPECT_EQ ((userFile (name).getFileName().getNumBytesAsUTF8()), (size_t) 253);
+    EXPECT_EQ (presets().getUserFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_TRUE (presets().listPresetFiles().contains (reference));
+    EXPECT_EQ (processor.getSlotPresetPath (0), reference);
+    EXPECT_FALSE (processor.isSlotDirty (0));
+    EXPECT_EQ (shownPreset(), " " + name + " ");
+
+    const auto listed = std::any_of (inspect->presetList().begin(), inspect->presetList().end(),
+                                     [&reference] (const PresetListEntry& e) { return e.path == reference; });
+    EXPECT_TRUE (listed) << "in the editor's list";
+
+    editor->loadPreset ("Factory/Default");
+    EXPECT_FLOAT_EQ (rawValue (ids::inputGain), 0.0f);
+    editor->loadPreset (reference);
+    EXPECT_NEAR (rawValue (ids::inputGain), 4.0f, 1.0e-3f);
+    EXPECT_EQ (processor.getSlotPresetPath (0), reference);
+
+    editor->requestDeletePreset();
+    runMessages (50);
+    auto* ask = question();
+    ASSERT_NE (ask, nullptr);
+    EXPECT_EQ (ask->message.getText(), "Are you sure you want to permanently delete\n\"" + name + "\"?");
+    answer (ask->confirmButton);
+
+    EXPECT_EQ (question(), nullptr);
+    EXPECT_FALSE (userFile (name).exists());
+    EXPECT_FALSE (presets().listPresetFiles().contains (reference));
+    EXPECT_EQ (processor.getSlotPresetPath (0), "Factory/Default");
+}
+
+TEST_F (EditorPresetWrites, AFailedDeletionSaysSoAndChangesNothing)
+{
+    writePresets ({ "User/Mine", "User/Other" });
+    openInWindow();
+    editor->loadPreset ("User/Other");
+    editor->selectSlot (1);
+    runMessages (50);
+    editor->loadPreset ("User/Mine");
+    setValue (ids::threshold, -30.0f);
+    tickBoth();
+
+    const auto values = testing_support::allPlainValues (processor.parameters);
+    const juce::String paths[] { processor.getSlotPresetPath (0), processor.getSlotPresetPath (1) };
+    const bool dirty[] { processor.isSlotDirty (0), processor.isSlotDirty (1) };
+    ASSERT_EQ (paths[1], "User/Mine");
+    ASSERT_TRUE (dirty[1]);
+    const auto listed = presets().listPresetFiles();
+    const auto editorList = inspect->presetList().size();
+    const auto shown = shownPreset();
+
+    presets().setFileRemover ([] (const juce::File&) { return false; });
+    editor->requestDeletePreset();
+    runMessages (50);
+    ASSERT_NE (question(), nullptr);
+    answer (question()->confirmButton);
+
+    auto* failure = question();
+    ASSERT_NE (failure, nullptr);
+    EXPECT_EQ (failure->header.title.getText(), "Delete Preset");
+    EXPECT_EQ (failure->message.getText(), "We couldn't delete this preset. Please try again.");
+    EXPECT_EQ (failure->confirmButton.getButtonText(), "OK");
+    EXPECT_FALSE (failure->cancelButton.isVisible());
+
+    EXPECT_TRUE (userFile ("Mine").existsAsFile());
+    EXPECT_EQ (presets().listPresetFiles(), listed);
+    EXPECT_EQ (inspect->presetList().size(), editorList);
+    EXPECT_EQ (testing_support::allPlainValues (processor.parameters), values);
+
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        EXPECT_EQ (processor.getSlotPresetPath (slot), paths[slot]);
+        EXPECT_EQ (inspect->slotPresetPath (slot), paths[slot]);
+        EXPECT_EQ (processor.isSlotDirty (slot), dirty[slot]);
+    }
+
+    answer (failure->confirmButton);
+    EXPECT_EQ (shownPreset(), shown);
 }
 } // namespace
 

@@ -205,6 +205,32 @@ TEST_F (EditorSlots, ARightClickOpensTheSlotsMenuUnderItsButtonAndNeverSwitches)
     }
 }
 
+// A click outside the menu: the framework hides its box at once and deletes it
+// from the message queue. A new menu opened and the editor deleted before the
+// queue runs leave that box to be deleted after the editor (a use after free in
+// the interface tests' AddressSanitizer run if the editor still listens to it).
+TEST_F (EditorSlots, AMenuHiddenByTheFrameworkOutlivesTheEditorSafely)
+{
+    ASSERT_NE (openMenu (inspect->slotA()), nullptr);
+    const juce::Component::SafePointer<juce::Component> hidden (menuBox (*editor));
+
+    press (*editor, { 416.0f, 400.0f }, juce::ModifierKeys::leftButtonModifier);
+    ASSERT_NE (hidden, nullptr);
+    ASSERT_FALSE (hidden->isVisible()) << "hidden, not yet deleted";
+
+    press (*editor, boundsIn (*editor, inspect->slotB()).getCentre().toFloat(), juce::ModifierKeys::rightButtonModifier);
+    const juce::Component::SafePointer<juce::Component> replacement (menuBox (*editor));
+    ASSERT_NE (replacement, nullptr);
+    ASSERT_NE (replacement, hidden);
+
+    inspect.reset();
+    editor.reset();
+    runMessages (400);
+
+    EXPECT_EQ (hidden.getComponent(), nullptr);
+    EXPECT_EQ (replacement.getComponent(), nullptr);
+}
+
 // A right click on "A" while the preset menu is open: the preset menu goes,
 // the state menu opens in its place.
 TEST_F (EditorSlots, TheStateMenuTakesThePlaceOfAnOpenPresetMenu)

@@ -28,6 +28,17 @@ inline juce::KeyPress letterKey (char letter, juce::ModifierKeys mods = {})
 
 inline juce::KeyPress shiftArrow (int keyCode) { return juce::KeyPress (keyCode, juce::ModifierKeys::shiftModifier, 0); }
 
+// Counts the change gestures that reach the host.
+struct GestureCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begins.add (index); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ends.add (index); }
+
+    juce::Array<int> begins, ends;
+};
+
 class EditorWindowTest : public ::testing::Test
 {
 public:

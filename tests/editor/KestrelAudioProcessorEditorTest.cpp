@@ -1,18 +1,14 @@
 // The plug-in's editor on a real processor: its layout rules, its bindings in
 // both directions, what it shows when it opens on a given state, the help
-// panel's close rule and its teardown beside other editors and a running audio
-// thread. Runs under Xvfb: the panels' fades make stand-in snapshots that need
+// panel's close rule and its teardown beside other editors and in the middle of
+// a drag. Runs under Xvfb: the panels' fades make stand-in snapshots that need
 // a display.
 
 #include "EditorWindowFixture.h"
 #include "editor/HighPassSteps.h"
 #include "engine/ParameterTable.h"
-#include "ui/RescaleEditor.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 namespace
 {
@@ -389,90 +385,55 @@ TEST_F (EditorTest, ClosingOneEditorLeavesAnotherEditorsFadeRunning)
     EXPECT_FLOAT_EQ (inspect->infoPanel().getAlpha(), 1.0f);
 }
 
-// Opens and closes the editor the way a host does, fifty times, while audio
-// and automation run on another thread and a second editor stays open, and
-// closes it in the middle of fades, a typed entry and a drag (a use after free
-// there shows in the interface tests' AddressSanitizer run).
-TEST (EditorTeardown, FiftyOpensAndClosesWithAudioRunning)
+// The attachments go with the editor and end no gesture themselves: a drag
+// under way when the host closes the editor must still end the host's gesture,
+// once.
+TEST_F (EditorTest, ClosingMidDragEndsTheHostsGestureOnce)
 {
-    KestrelAudioProcessor processor;
-    processor.setPlayConfigDetails (2, 2, 48000.0, 256);
-    processor.prepareToPlay (48000.0, 256);
-
-    std::atomic<bool> running { true };
-    std::thread audio ([&processor, &running]
+    const struct
     {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        juce::Random random (7);
-        auto* character = processor.parameters.getParameter (ids::character);
-        auto* bypass = processor.parameters.getParameter (ids::bypass);
+        const char* id;
+        juce::Component& (*control) (Inspector&);
+        bool inOptionsPanel;
+    } cases[] = {
+        { ids::inputGain, [] (Inspector& i) -> juce::Component& { return i.inputGain(); }, false },
+        { ids::threshold, [] (Inspector& i) -> juce::Component& { return i.threshold(); }, false },
+        { ids::sidechainHpf, [] (Inspector& i) -> juce::Component& { return i.scHpf(); }, true },
+    };
 
-        for (int block = 0; running; ++block)
-        {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 256; ++i)
-                    buffer.setSample (c, i, random.nextFloat() - 0.5f);
-
-            processor.processBlock (buffer, midi);
-
-            if (block % 40 == 0)  // automation from the audio thread
-            {
-                character->setValueNotifyingHost ((block / 40) % 2 == 0 ? 1.0f : 0.0f);
-                bypass->setValueNotifyingHost ((block / 80) % 2 == 0 ? 1.0f : 0.0f);
-            }
-
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-    });
-
-    std::unique_ptr<juce::AudioProcessorEditor> neighbour (processor.createEditor());
-    neighbour->addToDesktop (0);
-    neighbour->setVisible (true);
-
-    for (int round = 0; round < 50; ++round)
+    for (const auto& c : cases)
     {
-        std::unique_ptr<juce::AudioProcessorEditor> outer (processor.createEditor());
-        outer->setTopLeftPosition (40, 40);
-        outer->addToDesktop (0);
-        outer->setVisible (true);
+        SCOPED_TRACE (c.id);
+        open();
+        showInWindow();
 
-        auto* content = dynamic_cast<KestrelAudioProcessorEditor*> (
-            &dynamic_cast<brenRescale::Editor&> (*outer).getContent());
-        ASSERT_NE (content, nullptr);
-        Inspector inspect (*content);
-        runMessages (20);
-
-        switch (round % 4)
+        if (c.inOptionsPanel)
         {
-            case 0:  // mid-fade: both panels and the character cross-fade
-                content->setOptionsPanelVisible (true);
-                content->toggleHelpPanel();
-                break;
-            case 1:  // mid-entry: a double-click opens the typed entry on a slider
-                press (*outer, { 344.0f, 250.0f });
-                press (*outer, { 344.0f, 250.0f });
-                break;
-            case 2:  // mid-drag on a knob
-                press (*outer, { 104.0f, 184.0f }, false);
-                press (*outer, { 104.0f, 150.0f }, false);
-                break;
-            default:  // closed again while the panel fades out
-                content->setOptionsPanelVisible (true);
-                runMessages (30);
-                content->setOptionsPanelVisible (false);
-                break;
+            editor->setOptionsPanelVisible (true);
+            runMessagesUntil ([this] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&inspect->infoPanel()); }, 3000);
         }
 
-        runMessages (round % 3 == 0 ? 0 : 60);
-        outer.reset();
-        runMessages (5);
+        const auto before = rawValue (c.id);
+        const auto index = parameter (c.id).getParameterIndex();
+        GestureCounter gestures;
+        processor.addListener (&gestures);
+
+        auto& control = c.control (*inspect);
+        const auto centre = editor->getLocalArea (&control, control.getLocalBounds()).getCentre().toFloat();
+        press (*editor, centre, false);
+        drag (*editor, centre.translated (0.0f, -30.0f));
+
+        EXPECT_EQ (gestures.begins, juce::Array<int> { index });
+        EXPECT_TRUE (gestures.ends.isEmpty());
+        EXPECT_NE (rawValue (c.id), before) << "the drag moved the value";
+
+        inspect.reset();
+        editor.reset();
+        runMessages (50);
+
+        EXPECT_EQ (gestures.begins, juce::Array<int> { index });
+        EXPECT_EQ (gestures.ends, juce::Array<int> { index });
+        processor.removeListener (&gestures);
     }
-
-    neighbour.reset();
-    running = false;
-    audio.join();
-    runMessages (300);  // fades and deferred calls that outlive the editors
-    processor.releaseResources();
 }
 } // namespace

@@ -338,6 +338,21 @@ TEST_F (PresetFiles, SaveWritesEveryParameterAndLoadsBackTheSame)
         << "no temporary file is left";
 }
 
+// 255 bytes is the longest file name Linux allows; the temporary file beside
+// the target must not need more.
+TEST_F (PresetFiles, ATargetWithTheLongestFileNameIsSaved)
+{
+    const auto name = juce::String::repeatedString (juce::String::fromUTF8 ("\xe6\x97\xa5"), 83) + "x.bren";
+    ASSERT_EQ (name.getNumBytesAsUTF8(), (size_t) 255);
+
+    const auto target = scratch.folder.getChildFile (name);
+    const auto result = manager.savePresetFile (target);
+    ASSERT_EQ (result.code, 0) << result.message;
+    EXPECT_TRUE (manager.loadPresetFile (target));
+    EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
+        << "no temporary file is left";
+}
+
 TEST_F (PresetFiles, AFailedSaveReportsItsCodeAndLeavesTheTargetAsItWas)
 {
     // Fixtures that hold even for root, who ignores permission bits.

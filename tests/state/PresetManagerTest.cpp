@@ -328,4 +328,49 @@ TEST_F (PresetLibrary, ListingFindsPresetsInSubFoldersInAnyCase)
     EXPECT_EQ (library->listPresetFiles(),
                juce::StringArray ({ "Other/c", "User/A", "User/b", "User/Sub/Deep", "User/X" }));
 }
+//==============================================================================
+TEST_F (PresetLibrary, OnlyUserPresetsAreDeletedAndAMissingOneCountsAsGone)
+{
+    const auto library = construct();
+    writeFile (user.getChildFile ("Mine.bren"), "x");
+    writeFile (user.getChildFile ("Drums/Kick.bren"), "x");
+    user.getChildFile ("Folder.bren").createDirectory();
+
+    const struct { const char* reference; bool gone; juce::File kept; } cases[] = {
+        { "User/Mine", true, {} },
+        { "User/Drums/Kick", true, {} },
+        { "Mine", true, {} },                                          // already deleted above
+        { "User/Never Saved", true, {} },
+        { "User/../Factory/Default", true, factory.getChildFile ("Default.bren") },  // names no file
+        { "User/Folder", true, user.getChildFile ("Folder.bren") },    // a folder is left alone
+        { "Factory/Default", false, factory.getChildFile ("Default.bren") },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (library->deleteUserPreset (c.reference), c.gone) << c.reference;
+
+        if (c.kept != juce::File())
+            EXPECT_TRUE (c.kept.exists()) << c.reference;
+    }
+
+    EXPECT_FALSE (user.getChildFile ("Mine.bren").exists());
+    EXPECT_FALSE (user.getChildFile ("Drums/Kick.bren").exists());
+}
+
+TEST_F (PresetLibrary, AFailedDeletionReportsItAndKeepsTheFile)
+{
+    const auto library = construct();
+    const auto mine = writeFile (user.getChildFile ("Mine.bren"), "mine");
+    juce::Array<juce::File> asked;
+    library->setFileRemover ([&asked] (const juce::File& file)
+                             {
+                                 asked.add (file);
+                                 return false;
+                             });
+
+    EXPECT_FALSE (library->deleteUserPreset ("User/Mine"));
+    EXPECT_EQ (asked, juce::Array<juce::File> { mine });
+    EXPECT_EQ (mine.loadFileAsString(), "mine");
+}
 } // namespace

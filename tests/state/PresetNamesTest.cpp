@@ -15,6 +15,10 @@ TEST (PresetNames, TypedNamesAreCleanedOrRefused)
     const juce::String sixtyThreeAndMore = juce::String::repeatedString ("x", 63) + " yz";
     const auto accented = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 70);  // "é" x 70
 
+    // A file name holds at most 255 bytes, ".bren" included: 250 for the name.
+    const auto fourBytes = [] (int n) { return juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\xa0\x80\x8b"), n); };
+    const auto threeBytes = juce::String::repeatedString (juce::String::fromUTF8 ("\xe6\x97\xa5"), 70);  // "日" x 70
+
     const struct { juce::String typed; juce::String expected; } cases[] = {
         { "  My: Preset?.bren  ", "My Preset" },
         { "a   b", "a b" },
@@ -45,6 +49,12 @@ TEST (PresetNames, TypedNamesAreCleanedOrRefused)
         { seventyLetters, seventyLetters.substring (0, 64) },
         { sixtyThreeAndMore, juce::String::repeatedString ("x", 63) },  // cut at 64, then the trailing blank goes
         { accented, accented.substring (0, 64) },                          // characters, not bytes
+        { threeBytes, threeBytes.substring (0, 64) },                      // 192 bytes fit
+        { fourBytes (64), fourBytes (62) },                                // 248 bytes; 63 would be 252
+        { "a" + fourBytes (63), "a" + fourBytes (62) },                    // 249 bytes
+        { "ab" + fourBytes (62), "ab" + fourBytes (62) },                  // exactly 250 bytes
+        { fourBytes (62) + " " + fourBytes (1), fourBytes (62) },          // cut by bytes, then the blank goes
+        { fourBytes (62) + "." + fourBytes (1), fourBytes (62) },          // and the dot
     };
 
     for (const auto& c : cases)
