@@ -45,6 +45,12 @@ protected:
         open();
         showInWindow();
         tickBoth();
+
+        // Opening the editor sets its bound switches, which the framework
+        // reports as clicks, so the last of them flashes (inside the closed
+        // options panel). A loaded machine can still be fading that flash out
+        // here; a case that looks for a flash of its own starts after it.
+        ASSERT_TRUE (runMessagesUntil ([this] { return ! inspect->clickFlash().isVisible(); }, 5000));
     }
 
     void TearDown() override
