@@ -256,7 +256,7 @@ void KestrelAudioProcessorEditor::startModeCrossfade (bool toVintage)
     modeFadeFrom = modeAmount;
     modeFadeTo = target;
     modeFadeDurationMs = 250;
-    modeFadeStartMs = juce::Time::getMillisecondCounter();
+    modeFadeStartMs = clock();
     vantaLookAndFeel.fadingToVintage = toVintage;
     startTimer (16);
 }
@@ -280,7 +280,7 @@ void KestrelAudioProcessorEditor::timerCallback()
         return;
     }
 
-    const auto elapsed = (float) (juce::Time::getMillisecondCounter() - modeFadeStartMs);
+    const auto elapsed = (float) (juce::uint32) (clock() - modeFadeStartMs);
     const auto t = modeFadeDurationMs <= 0 ? 1.0f : juce::jlimit (0.0f, 1.0f, elapsed / (float) modeFadeDurationMs);
     const auto s = (3.0f - 2.0f * t) * t * t;
     modeAmount = modeFadeFrom + (modeFadeTo - modeFadeFrom) * s;

@@ -226,7 +226,10 @@ void KestrelAudioProcessorEditor::componentVisibilityChanged (juce::Component& c
     // before that click arrives: a click on the preset display must not then
     // open the menu again.
     if (&component == presetMenuCallout.getComponent() && ! component.isVisible())
-        presetMenuReopenAt = juce::Time::getMillisecondCounter() + presetMenuReopenGuardMs;
+    {
+        presetMenuReopenGuardArmed = true;
+        presetMenuClosedAt = clock();
+    }
 
     juce::Timer::callAfterDelay (1, [editor = juce::Component::SafePointer<KestrelAudioProcessorEditor> (this)]
                                  {

@@ -141,6 +141,12 @@ public:
 
     // Opens a web page; the default browser unless replaced (tests).
     std::function<void (const juce::URL&)> openWebPage = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
+    // The millisecond counter that the editor's timings read (the preset menu's
+    // reopening guard, the character cross-fade, its artwork layer and the help
+    // panel's hit area): juce::Time::getMillisecondCounter() unless replaced
+    // (tests). It wraps after 49.7 days; every use takes unsigned differences.
+    void setClock (BrenUI::MillisecondClock newClock);
+
     static juce::URL manualsPageUrl();
     static juce::URL productPageUrl();
 
@@ -188,6 +194,7 @@ private:
     KestrelAudioProcessor& processor;
 
     int openDialogCount = 0;
+    BrenUI::MillisecondClock clock = BrenUI::systemMillisecondClock();
     juce::Component::SafePointer<juce::Component> topDialogHost;
     BrenDialog::DialogStack dialogHosts;  // oldest first
 
@@ -198,15 +205,18 @@ private:
     std::array<juce::String, 2> slotPresetPaths { "Default", "Default" };  // index 0 slot A, 1 slot B
     std::atomic<bool> presetLoading { false };
     juce::Component::SafePointer<juce::Component> presetMenuCallout, stateMenuCallout;
-    juce::uint32 presetMenuReopenAt = 0;  // juce::Time::getMillisecondCounter(): no reopening before it
-    static constexpr juce::uint32 presetMenuReopenGuardMs = 220;  // after the menu closed
+    // A press within the guard after the menu closed does not reopen it. Armed by
+    // the close, measured from it: holds at any value of the wrapping counter.
+    bool presetMenuReopenGuardArmed = false;
+    juce::uint32 presetMenuClosedAt = 0;  // clock milliseconds
+    static constexpr juce::uint32 presetMenuReopenGuardMs = 220;
 
     juce::Image classicBackground, vintageBackground;
     ModBackgroundLayer modBackgroundLayer;
     BrenVantaLookAndFeel vantaLookAndFeel;
 
     float modeAmount = 0.0f, modeFadeFrom = 0.0f, modeFadeTo = 0.0f;
-    juce::uint32 modeFadeStartMs = 0;  // juce::Time::getMillisecondCounter()
+    juce::uint32 modeFadeStartMs = 0;  // clock milliseconds
     int modeFadeDurationMs = 250;
 
     juce::ComponentAnimator animator;  // this editor's own: the help panel's fades
