@@ -161,7 +161,7 @@ public:
 
         void setImage (juce::Image newImage);
         void setOpacity (float newOpacity);   // at once, clamped to 0..1; stops any animation
-        void animateTo (bool visible);        // to 1 or 0 over 250 ms, smoothstep
+        void animateTo (bool visible);        // to 1 or 0 over 250 ms, smoothstep; already there: stops any fade
         float getOpacity() const noexcept { return opacity; }
         bool isAnimating() const { return isTimerRunning(); }
         void setClock (BrenUI::MillisecondClock newClock) { clock = std::move (newClock); }
