@@ -79,16 +79,7 @@ void KestrelAudioProcessorEditor::handleAsyncUpdate()
         return;
 
     if (bypassRefreshPending.exchange (false))
-    {
-        bypassDimOverlay.toFront (false);
-
-        if (bypassOn.load())
-            bypassDimOverlay.show (dimmingAlpha);
-        else
-            bypassDimOverlay.hide();
-
-        restackLayers();
-    }
+        followBypassDimming (bypassOn.load());
 
     if (modeRefreshPending.exchange (false))
     {
@@ -129,6 +120,20 @@ void KestrelAudioProcessorEditor::handleAsyncUpdate()
 
     if (presetDisplayRefreshPending.exchange (false))
         updatePresetDisplay();
+}
+
+// Fades the dimming in or out; an open dialog takes it away again at once
+// (restackLayers).
+void KestrelAudioProcessorEditor::followBypassDimming (bool bypassed)
+{
+    bypassDimOverlay.toFront (false);
+
+    if (bypassed)
+        bypassDimOverlay.show (dimmingAlpha);
+    else
+        bypassDimOverlay.hide();
+
+    restackLayers();
 }
 
 void KestrelAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -96,6 +96,7 @@ public:
     // Dialogs and call-out boxes over the editor. showEmbeddedDialog calls the
     // two hooks before a dialog fades in and after it has faded out.
     void dialogOpened (juce::Component* host) override;
+    void dialogClosing (juce::Component* host) override;
     void dialogClosed (juce::Component* host) override;
     void closeCallout();  // any thread: posted to the message thread when called elsewhere
 
@@ -139,14 +140,14 @@ public:
     bool pasteSlotState (int slot);
     bool resetSlotFromUi (int slot);
 
-    // Opens a web page; the default browser unless replaced (tests).
-    std::function<void (const juce::URL&)> openWebPage = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
     // The millisecond counter that the editor's timings read (the preset menu's
     // reopening guard, the character cross-fade, its artwork layer and the help
     // panel's hit area): juce::Time::getMillisecondCounter() unless replaced
     // (tests). It wraps after 49.7 days; every use takes unsigned differences.
     void setClock (BrenUI::MillisecondClock newClock);
 
+    // Opens a web page; the default browser unless replaced (tests).
+    std::function<void (const juce::URL&)> openWebPage = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
     static juce::URL manualsPageUrl();
     static juce::URL productPageUrl();
 
@@ -192,9 +193,9 @@ private:
     //==============================================================================
     Brenmark::rt::MessageThreadPoller poller;
     KestrelAudioProcessor& processor;
+    BrenUI::MillisecondClock clock = BrenUI::systemMillisecondClock();
 
     int openDialogCount = 0;
-    BrenUI::MillisecondClock clock = BrenUI::systemMillisecondClock();
     juce::Component::SafePointer<juce::Component> topDialogHost;
     BrenDialog::DialogStack dialogHosts;  // oldest first
 
@@ -328,6 +329,7 @@ private:
     void setLimiterModeLook (int index);
 
     void refreshFromProcessorState();
+    void followBypassDimming (bool bypassed);
     void flipParameter (const juce::String& parameterID);
     void cycleLimiterMode();
     void toggleShortcuts();
