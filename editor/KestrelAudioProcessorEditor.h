@@ -42,6 +42,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class KestrelAudioProcessorEditor : public brenAaxAutomation::Editor,
@@ -113,7 +114,7 @@ public:
     void closePresetMenu();  // any thread: posted to the message thread when called elsewhere
     void refreshPresetMenuHoverLock();
     void dropTopBarHighlights();
-    void loadPreset (const juce::String& path);
+    bool loadPreset (const juce::String& path);  // false: not loaded (failed or ignored)
     void stepPreset (int direction);
     void updatePresetDisplay();
 
@@ -211,6 +212,18 @@ private:
     bool presetMenuReopenGuardArmed = false;
     juce::uint32 presetMenuClosedAt = 0;  // clock milliseconds
     static constexpr juce::uint32 presetMenuReopenGuardMs = 220;
+
+    // Where "<" and ">" step from after a step failed on a preset that is still
+    // listed (a file that cannot be read): that entry, so that the next press
+    // moves past it. It holds only while the active slot and its reference are
+    // the ones it was set under, and every load resets it to the current preset.
+    struct PresetStepPosition
+    {
+        int slot = 0;
+        juce::String slotPreset;
+        juce::String entry;
+    };
+    std::optional<PresetStepPosition> presetStepPosition;
 
     juce::Image classicBackground, vintageBackground;
     ModBackgroundLayer modBackgroundLayer;
