@@ -230,6 +230,8 @@ TEST_F (EditorPresets, StepsGoPastAPresetThatVanishedOrCannotBeRead)
         EXPECT_EQ (processor.getSlotPresetPath (0), "Factory/A");
         EXPECT_EQ (shownPreset(), " A ");
         answer (message->confirmButton);
+        // The closing dialog takes clicks until it has faded out (later on a loaded machine).
+        ASSERT_TRUE (runMessagesUntil ([this] { return inspect->openDialogCount() == 0; }, 3000));
 
         click (inspect->next());
         runMessages (50);
