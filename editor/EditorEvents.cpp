@@ -79,16 +79,7 @@ void KestrelAudioProcessorEditor::handleAsyncUpdate()
         return;
 
     if (bypassRefreshPending.exchange (false))
-    {
-        bypassDimOverlay.toFront (false);
-
-        if (bypassOn.load())
-            bypassDimOverlay.show (dimmingAlpha);
-        else
-            bypassDimOverlay.hide();
-
-        restackLayers();
-    }
+        followBypassDimming (bypassOn.load());
 
     if (modeRefreshPending.exchange (false))
     {
@@ -129,6 +120,20 @@ void KestrelAudioProcessorEditor::handleAsyncUpdate()
 
     if (presetDisplayRefreshPending.exchange (false))
         updatePresetDisplay();
+}
+
+// Fades the dimming in or out; an open dialog takes it away again at once
+// (restackLayers).
+void KestrelAudioProcessorEditor::followBypassDimming (bool bypassed)
+{
+    bypassDimOverlay.toFront (false);
+
+    if (bypassed)
+        bypassDimOverlay.show (dimmingAlpha);
+    else
+        bypassDimOverlay.hide();
+
+    restackLayers();
 }
 
 void KestrelAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -256,7 +261,7 @@ void KestrelAudioProcessorEditor::startModeCrossfade (bool toVintage)
     modeFadeFrom = modeAmount;
     modeFadeTo = target;
     modeFadeDurationMs = 250;
-    modeFadeStartMs = juce::Time::getMillisecondCounter();
+    modeFadeStartMs = clock();
     vantaLookAndFeel.fadingToVintage = toVintage;
     startTimer (16);
 }
@@ -280,7 +285,7 @@ void KestrelAudioProcessorEditor::timerCallback()
         return;
     }
 
-    const auto elapsed = (float) (juce::Time::getMillisecondCounter() - modeFadeStartMs);
+    const auto elapsed = (float) (juce::uint32) (clock() - modeFadeStartMs);
     const auto t = modeFadeDurationMs <= 0 ? 1.0f : juce::jlimit (0.0f, 1.0f, elapsed / (float) modeFadeDurationMs);
     const auto s = (3.0f - 2.0f * t) * t * t;
     modeAmount = modeFadeFrom + (modeFadeTo - modeFadeFrom) * s;

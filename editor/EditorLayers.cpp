@@ -5,6 +5,8 @@
 
 #include "editor/KestrelAudioProcessorEditor.h"
 
+#include "engine/ParameterTable.h"
+
 namespace
 {
 constexpr int panelFadeMs = 250;
@@ -44,10 +46,11 @@ void fadePanelOut (juce::ComponentAnimator& animator, juce::Component& panel)
 //==============================================================================
 void KestrelAudioProcessorEditor::restackLayers()
 {
-    if (openDialogCount > 0)
+    if (dialogHosts.hasDialogStillOpen())
     {
-        // At alpha 0 hide() stops the fade and hides at once. The dimming comes
-        // back with the next change of "Bypass".
+        // At alpha 0 hide() stops the fade and hides at once: the dialog's
+        // backdrop alone dims. The dimming comes back as the last dialog begins
+        // to fade out (dialogClosing).
         bypassDimOverlay.setAlpha (0.0f);
         bypassDimOverlay.hide();
     }
@@ -154,6 +157,18 @@ void KestrelAudioProcessorEditor::dialogOpened (juce::Component* host)
     restackLayers();
 }
 
+// The last open dialog fades out: the dimming fades in under it at the same
+// time, so the editor goes from the dialog's backdrop to the dimming without
+// lighting up in between. It follows "Bypass" as it is now: a change made while
+// the dialog was open has already had its refresh, which the dialog overruled.
+void KestrelAudioProcessorEditor::dialogClosing (juce::Component*)
+{
+    if (isClosing.load() || dialogHosts.hasDialogStillOpen())
+        return;
+
+    followBypassDimming (rawValue (kestrel::ids::bypass, 0.0f) > 0.5f);
+}
+
 void KestrelAudioProcessorEditor::dialogClosed (juce::Component* host)
 {
     dialogHosts.remove (host);
@@ -226,7 +241,10 @@ void KestrelAudioProcessorEditor::componentVisibilityChanged (juce::Component& c
     // before that click arrives: a click on the preset display must not then
     // open the menu again.
     if (&component == presetMenuCallout.getComponent() && ! component.isVisible())
-        presetMenuReopenAt = juce::Time::getMillisecondCounter() + presetMenuReopenGuardMs;
+    {
+        presetMenuReopenGuardArmed = true;
+        presetMenuClosedAt = clock();
+    }
 
     juce::Timer::callAfterDelay (1, [editor = juce::Component::SafePointer<KestrelAudioProcessorEditor> (this)]
                                  {

@@ -122,13 +122,14 @@ void KestrelAudioProcessorEditor::togglePresetMenu()
     if (isClosing.load())
         return;
 
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = clock();
     auto* box = presetMenuCallout.getComponent();
 
     if (box != nullptr && box->isVisible())
     {
         closePresetMenu();
-        presetMenuReopenAt = now + presetMenuReopenGuardMs;
+        presetMenuReopenGuardArmed = true;
+        presetMenuClosedAt = now;
         return;
     }
 
@@ -138,8 +139,11 @@ void KestrelAudioProcessorEditor::togglePresetMenu()
         closePresetMenu();
 
     // A second press within the guard after the menu closed does not reopen it.
-    if ((juce::int32) (now - presetMenuReopenAt) >= 0)
-        buildPresetMenu();
+    if (presetMenuReopenGuardArmed && (juce::uint32) (now - presetMenuClosedAt) < presetMenuReopenGuardMs)
+        return;
+
+    presetMenuReopenGuardArmed = false;
+    buildPresetMenu();
 }
 
 void KestrelAudioProcessorEditor::closePresetMenu()

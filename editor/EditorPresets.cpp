@@ -106,14 +106,18 @@ void KestrelAudioProcessorEditor::replaceMissingSlotPresets()
 // The whole load holds the state lock, the failure dialog included, so that no
 // host-state restore or A/B operation runs between reading the preset and
 // taking the slot's new baseline.
-void KestrelAudioProcessorEditor::loadPreset (const juce::String& path)
+bool KestrelAudioProcessorEditor::loadPreset (const juce::String& path)
 {
     const juce::ScopedLock lock (processor.stateLock);
 
     if (isClosing.load() || presetManager == nullptr || path.isEmpty() || presetLoading.load())
-        return;
+        return false;
 
     const LoadSpell loading (busyCount, presetLoading);
+
+    // Stepping goes on from the current preset after any load, whatever its end
+    // (a failed step puts its entry back afterwards, stepPreset).
+    presetStepPosition.reset();
 
     auto* bypass = parameter (ids::bypass);
     const auto wasBypassed = bypass != nullptr && bypass->getValue() > 0.5f;
@@ -124,7 +128,15 @@ void KestrelAudioProcessorEditor::loadPreset (const juce::String& path)
     {
         showConfirmDialog (this, "Preset not loaded", "We couldn't load this preset. Please try again.", "OK", {},
                            [] (int) {});
-        return;
+
+        // The file or its folder may have gone since the last scan: look again,
+        // so that a preset that no longer exists drops out of the menu and the
+        // steps instead of failing at every press. A slot whose own preset went
+        // with it shows the default from now on, as after a delete.
+        rescanPresets();
+        presetDisplayRefreshPending = true;
+        poller.raise();
+        return false;
     }
 
     if (bypass != nullptr && (bypass->getValue() > 0.5f) != wasBypassed)
@@ -175,22 +187,47 @@ void KestrelAudioProcessorEditor::loadPreset (const juce::String& path)
     // Parameter values and names as the host shows them may all have changed.
     // Latency never does: the VST3 wrapper tells the host of it only when it changed.
     processor.updateHostDisplay();
+    return true;
 }
 
 // Every preset of the list takes part, factory and user alike, in the list's
-// order (not the menu's).
+// order (not the menu's). A step onto a preset that cannot be loaded stays
+// there, though the slot keeps its preset, so that the next press in the same
+// direction moves past it rather than failing on it again.
 void KestrelAudioProcessorEditor::stepPreset (int direction)
 {
     if (! presetListScanned)
         rescanPresets();
 
-    if (presetManager == nullptr || presetList.empty())
+    if (presetManager == nullptr || presetList.empty() || isClosing.load() || presetLoading.load())
         return;
 
-    const auto target = presetStepTarget (presetList, slotPresetPaths[(size_t) activeSlot()], direction);
+    const auto slot = activeSlot();
+    auto from = slotPresetPaths[(size_t) slot];
 
-    if (target >= 0)
-        loadPreset (presetList[(size_t) target].path);
+    if (presetStepPosition.has_value() && presetStepPosition->slot == slot
+        && presetStepPosition->slotPreset == slotPresetPaths[(size_t) slot]
+        && indexOfPresetReference (presetList, presetStepPosition->entry) >= 0)
+        from = presetStepPosition->entry;
+
+    const auto target = presetStepTarget (presetList, from, direction);
+
+    if (target < 0)
+        return;
+
+    const auto path = presetList[(size_t) target].path;
+
+    if (loadPreset (path))
+        return;
+
+    // The failed load has rescanned the list. An entry that has gone is simply
+    // not there for the next step; one still listed becomes the place to step
+    // on from. The position is kept for the slot's reference as it is now,
+    // which that rescan may have replaced by the default.
+    if (indexOfPresetReference (presetList, path) >= 0)
+        presetStepPosition = PresetStepPosition { slot, slotPresetPaths[(size_t) slot], path };
+    else if (from != slotPresetPaths[(size_t) slot] && indexOfPresetReference (presetList, from) >= 0)
+        presetStepPosition = PresetStepPosition { slot, slotPresetPaths[(size_t) slot], from };
 }
 
 // The active slot's preset name, marked with " *" while the slot differs from

@@ -216,6 +216,13 @@ KestrelAudioProcessorEditor::KestrelAudioProcessorEditor (KestrelAudioProcessor&
     }
 }
 
+void KestrelAudioProcessorEditor::setClock (BrenUI::MillisecondClock newClock)
+{
+    modBackgroundLayer.setClock (newClock);
+    helpPanelHitbox.setClock (newClock);
+    clock = std::move (newClock);
+}
+
 //==============================================================================
 void KestrelAudioProcessorEditor::buildMainControls()
 {

@@ -43,6 +43,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class KestrelAudioProcessorEditor : public brenAaxAutomation::Editor,
@@ -97,6 +98,7 @@ public:
     // Dialogs and call-out boxes over the editor. showEmbeddedDialog calls the
     // two hooks before a dialog fades in and after it has faded out.
     void dialogOpened (juce::Component* host) override;
+    void dialogClosing (juce::Component* host) override;
     void dialogClosed (juce::Component* host) override;
     void closeCallout();  // any thread: posted to the message thread when called elsewhere
 
@@ -113,7 +115,7 @@ public:
     void closePresetMenu();  // any thread: posted to the message thread when called elsewhere
     void refreshPresetMenuHoverLock();
     void dropTopBarHighlights();
-    void loadPreset (const juce::String& path);
+    bool loadPreset (const juce::String& path);  // false: not loaded (failed or ignored)
     void stepPreset (int direction);
     void updatePresetDisplay();
 
@@ -140,6 +142,12 @@ public:
     bool pasteSlotState (int slot);
     bool resetSlotFromUi (int slot);
 
+    // The millisecond counter that the editor's timings read (the preset menu's
+    // reopening guard, the character cross-fade, its artwork layer and the help
+    // panel's hit area): juce::Time::getMillisecondCounter() unless replaced
+    // (tests). It wraps after 49.7 days; every use takes unsigned differences.
+    void setClock (BrenUI::MillisecondClock newClock);
+
     // Opens a web page; the default browser unless replaced (tests).
     std::function<void (const juce::URL&)> openWebPage = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
     static juce::URL manualsPageUrl();
@@ -156,7 +164,7 @@ public:
 
         void setImage (juce::Image newImage);
         void setOpacity (float newOpacity);   // at once, clamped to 0..1; stops any animation
-        void animateTo (bool visible);        // to 1 or 0 over 250 ms, smoothstep
+        void animateTo (bool visible);        // to 1 or 0 over 250 ms, smoothstep; already there: stops any fade
         float getOpacity() const noexcept { return opacity; }
         bool isAnimating() const { return isTimerRunning(); }
         void setClock (BrenUI::MillisecondClock newClock) { clock = std::move (newClock); }
@@ -194,6 +202,7 @@ private:
 
     Brenmark::rt::MessageThreadPoller poller;
     KestrelAudioProcessor& processor;
+    BrenUI::MillisecondClock clock = BrenUI::systemMillisecondClock();
 
     int openDialogCount = 0;
     juce::Component::SafePointer<juce::Component> topDialogHost;
@@ -206,15 +215,30 @@ private:
     std::array<juce::String, 2> slotPresetPaths { "Default", "Default" };  // index 0 slot A, 1 slot B
     std::atomic<bool> presetLoading { false };
     juce::Component::SafePointer<juce::Component> presetMenuCallout, stateMenuCallout;
-    juce::uint32 presetMenuReopenAt = 0;  // juce::Time::getMillisecondCounter(): no reopening before it
-    static constexpr juce::uint32 presetMenuReopenGuardMs = 220;  // after the menu closed
+    // A press within the guard after the menu closed does not reopen it. Armed by
+    // the close, measured from it: holds at any value of the wrapping counter.
+    bool presetMenuReopenGuardArmed = false;
+    juce::uint32 presetMenuClosedAt = 0;  // clock milliseconds
+    static constexpr juce::uint32 presetMenuReopenGuardMs = 220;
+
+    // Where "<" and ">" step from after a step failed on a preset that is still
+    // listed (a file that cannot be read): that entry, so that the next press
+    // moves past it. It holds only while the active slot and its reference are
+    // the ones it was set under, and every load resets it to the current preset.
+    struct PresetStepPosition
+    {
+        int slot = 0;
+        juce::String slotPreset;
+        juce::String entry;
+    };
+    std::optional<PresetStepPosition> presetStepPosition;
 
     juce::Image classicBackground, vintageBackground;
     ModBackgroundLayer modBackgroundLayer;
     BrenVantaLookAndFeel vantaLookAndFeel;
 
     float modeAmount = 0.0f, modeFadeFrom = 0.0f, modeFadeTo = 0.0f;
-    juce::uint32 modeFadeStartMs = 0;  // juce::Time::getMillisecondCounter()
+    juce::uint32 modeFadeStartMs = 0;  // clock milliseconds
     int modeFadeDurationMs = 250;
 
     juce::ComponentAnimator animator;  // this editor's own: the help panel's fades
@@ -326,6 +350,7 @@ private:
     void setLimiterModeLook (int index);
 
     void refreshFromProcessorState();
+    void followBypassDimming (bool bypassed);
     void flipParameter (const juce::String& parameterID);
     void cycleLimiterMode();
     void toggleShortcuts();

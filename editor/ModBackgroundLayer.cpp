@@ -24,8 +24,16 @@ void Layer::animateTo (bool visible)
 {
     const auto target = visible ? 1.0f : 0.0f;
 
+    // Already there, perhaps in the first moment of a fade the other way (the
+    // character switched and switched back within a tick or two): that fade
+    // must not carry on and leave the other artwork under these controls.
     if (juce::approximatelyEqual (opacity, target))
+    {
+        if (isTimerRunning())
+            setOpacity (target);
+
         return;
+    }
 
     opacityFrom = opacity;
     opacityTo = target;

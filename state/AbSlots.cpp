@@ -13,11 +13,19 @@ constexpr int baselineCaptureSuppressMs = 200;
 
 int clampSlot (int slot) noexcept { return slot <= 0 ? 0 : 1; }
 
+// parameterChanged reads the window on the audio thread.
+static_assert (std::atomic<uint64_t>::is_always_lock_free);
 
-uint32_t now() noexcept { return juce::Time::getMillisecondCounter(); }
+uint64_t packWindow (uint32_t start, uint32_t length) noexcept { return (uint64_t) start << 32 | length; }
+uint32_t windowStart (uint64_t window) noexcept { return (uint32_t) (window >> 32); }
+uint32_t windowLength (uint64_t window) noexcept { return (uint32_t) window; }
 
-// Millisecond counters wrap after 49.7 days: compare by signed difference.
-bool isBefore (uint32_t a, uint32_t b) noexcept { return static_cast<int32_t> (a - b) < 0; }
+// Milliseconds of the window still to run at 'now'; 0 once it is over.
+uint32_t windowRemaining (uint64_t window, uint32_t now) noexcept
+{
+    const auto elapsed = (uint32_t) (now - windowStart (window));
+    return elapsed < windowLength (window) ? windowLength (window) - elapsed : 0;
+}
 } // namespace
 
 //==============================================================================
@@ -419,28 +427,38 @@ void AbSlots::markStateChanged()
 
 void AbSlots::clearChangeSuppress()
 {
-    changeSuppressEnd.store (0, std::memory_order_release);
+    changeSuppressWindow.store (0, std::memory_order_release);
 }
 
 void AbSlots::extendChangeSuppress (int milliseconds)
 {
-    auto target = now() + (uint32_t) std::max (milliseconds, 0);
+    if (milliseconds <= 0)
+        return;
 
-    if (target == 0)
-        target = 1;  // 0 means no window
-
-    auto current = changeSuppressEnd.load();
+    const auto now = clock();
+    const auto wanted = packWindow (now, (uint32_t) milliseconds);
+    auto current = changeSuppressWindow.load();
 
     // Never shortens a window that ends later.
-    while (current == 0 || isBefore (current, target))
-        if (changeSuppressEnd.compare_exchange_weak (current, target))
+    while (current == 0 || windowRemaining (current, now) < (uint32_t) milliseconds)
+        if (changeSuppressWindow.compare_exchange_weak (current, wanted))
             break;
 }
 
 bool AbSlots::isChangeSuppressed() const
 {
-    const auto end = changeSuppressEnd.load (std::memory_order_acquire);
-    return end != 0 && isBefore (now(), end);
+    auto window = changeSuppressWindow.load (std::memory_order_acquire);
+
+    if (window == 0)
+        return false;
+
+    if (windowRemaining (window, clock()) > 0)
+        return true;
+
+    // Over (an operation that opened it did not get to clear it): forget it. A
+    // window opened meanwhile by another thread is left alone.
+    changeSuppressWindow.compare_exchange_strong (window, 0);
+    return false;
 }
 
 //==============================================================================

@@ -84,6 +84,12 @@ public:
     void extendChangeSuppress (int milliseconds);
     bool isChangeSuppressed() const;     // any thread, lock-free
 
+    /** The millisecond counter that change-suppress windows are measured on:
+        juce::Time::getMillisecondCounter() unless replaced. It wraps after 49.7
+        days. Tests replace it, before any other thread uses the slots. */
+    using MillisecondClock = std::function<juce::uint32()>;
+    void setClock (MillisecondClock newClock) { clock = std::move (newClock); }
+
     //==============================================================================
     /** A tracked parameter changed: updates the active slot's dirty bit at once
         unless a change-suppress window is open, and always asks for an update.
@@ -134,8 +140,14 @@ private:
 
     std::array<juce::String, ids::numTracked> trackedIds;
     std::array<juce::RangedAudioParameter*, ids::numTracked> trackedParameters {};
-    // Milliseconds of juce::Time::getMillisecondCounter(); 0 means no window.
-    std::atomic<uint32_t> changeSuppressEnd { 0 };
+    // The open change-suppress window: its start in clock milliseconds in the
+    // upper 32 bits, its length in milliseconds in the lower ones; 0 when there is
+    // none. Start and length rather than an end, so that the test is an unsigned
+    // difference that holds across the counter's wrap; a window found over is
+    // cleared (by the reader too, hence mutable), so that the counter coming
+    // round again cannot reopen it.
+    mutable std::atomic<uint64_t> changeSuppressWindow { 0 };
+    MillisecondClock clock { [] { return juce::Time::getMillisecondCounter(); } };
     std::atomic<bool> stateChanged { false };
 
     void switchTo (int slot);

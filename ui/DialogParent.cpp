@@ -1,5 +1,7 @@
 #include "ui/DialogParent.h"
 
+#include "ui/ModalTransitionHost.h"
+
 #include <algorithm>
 
 namespace BrenDialog
@@ -14,6 +16,15 @@ void DialogStack::remove (juce::Component* host)
     hosts.erase (std::remove_if (hosts.begin(), hosts.end(),
                                  [host] (const auto& entry) { return entry == nullptr || entry == host; }),
                  hosts.end());
+}
+
+bool DialogStack::hasDialogStillOpen() const
+{
+    return std::any_of (hosts.begin(), hosts.end(), [] (const auto& entry)
+                        {
+                            auto* transition = dynamic_cast<const Brenmark::ui::ModalTransitionHost*> (entry.getComponent());
+                            return entry != nullptr && (transition == nullptr || ! transition->isClosing());
+                        });
 }
 
 juce::Component* DialogStack::top() const

@@ -2,9 +2,10 @@
 
 // What a dialog's parent component offers the dialog framework. The plug-in's
 // editor implements it: showEmbeddedDialog tells it when a dialog host has been
-// added (before the fade-in) and when a host is finished with (after the
-// fade-out, just before the host is removed and deleted). A parent that is not
-// a DialogParent still shows dialogs; it simply hears nothing.
+// added (before the fade-in), when a host begins its fade-out (its answer has
+// just been delivered) and when a host is finished with (after the fade-out,
+// just before the host is removed and deleted). A parent that is not a
+// DialogParent still shows dialogs; it simply hears nothing.
 //
 // DialogStack is the bookkeeping such a parent keeps: the hosts over it, oldest
 // first. While it is not empty a dialog is open (or still fading out), and the
@@ -24,6 +25,9 @@ public:
     virtual ~DialogParent() = default;
 
     virtual void dialogOpened (juce::Component* host) = 0;
+    // Whatever the parent shows in place of a dialog may start to fade in under
+    // the one fading out now, rather than pop in after it.
+    virtual void dialogClosing (juce::Component* host) { juce::ignoreUnused (host); }
     virtual void dialogClosed (juce::Component* host) = 0;
 };
 
@@ -43,6 +47,9 @@ public:
     // Entries on the stack, a deleted host included until the next remove.
     int openDialogCount() const noexcept { return static_cast<int> (hosts.size()); }
     bool isEmpty() const noexcept { return hosts.empty(); }
+
+    // Whether a host on the stack still exists and has not begun to fade out.
+    bool hasDialogStillOpen() const;
 
     // For the parent's destructor: every host that still exists loses its
     // look-and-feel, leaves its parent and is deleted with its content.

@@ -62,6 +62,11 @@ std::function<void (int)> makeFinish (juce::Component* parent, juce::Component* 
 
         if (deliver && safeContent != nullptr)
             deliver (safeContent.getComponent(), result);
+
+        // After the answer, which may have opened the next dialog over this one.
+        if (auto* dialogParent = dynamic_cast<DialogParent*> (safeParent.getComponent()))
+            if (safeHost != nullptr)
+                dialogParent->dialogClosing (safeHost.getComponent());
     };
 }
 } // namespace BrenDialog::detail

@@ -176,28 +176,125 @@ TEST_F (EditorDialogs, StackedDialogsDimOnceAndHandTheBackdropDown)
     EXPECT_EQ (upper, std::vector<int> { 0 });
 }
 
-TEST_F (EditorDialogs, ADialogTakesTheBypassDimmingUntilTheNextBypassChange)
+// While a dialog is open its backdrop alone dims the editor. As the last one
+// closes, the dimming follows "Bypass" as it is then: after a message on a
+// bypassed plug-in it dims again, and a switch made behind the dialog counts.
+TEST_F (EditorDialogs, TheDimmingFollowsBypassOnceTheLastDialogCloses)
+{
+    struct Case
+    {
+        const char* name;
+        bool bypassedBefore;
+        int switchWhileOpen;  // -1 none, else the new "Bypass"
+        int dialogs;
+        bool dimmedAfter;
+    };
+
+    const Case cases[] {
+        { "bypassed", true, -1, 1, true },
+        { "not bypassed", false, -1, 1, false },
+        { "switched on behind the dialog", false, 1, 1, true },
+        { "switched off behind the dialog", true, 0, 1, false },
+        { "two stacked, bypassed", true, -1, 2, true },
+    };
+
+    auto& dimming = inspect->dimming();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setValue (ids::bypass, c.bypassedBefore ? 1.0f : 0.0f);
+        inspect->tick();
+        runMessagesUntil ([&dimming] { return ! dimming.isAnimating(); }, 3000);
+        ASSERT_EQ (dimming.isVisible(), c.bypassedBefore);
+
+        std::vector<int> results;
+        for (int i = 0; i < c.dialogs; ++i)
+            showConfirm (results);
+
+        EXPECT_FALSE (dimming.isVisible());  // at once: the dialog's backdrop alone dims
+        EXPECT_FALSE (dimming.isAnimating());
+
+        if (c.switchWhileOpen >= 0)
+        {
+            setValue (ids::bypass, (float) c.switchWhileOpen);
+            inspect->tick();
+            EXPECT_FALSE (dimming.isVisible());
+        }
+
+        runMessages (30);
+
+        for (int left = c.dialogs; left > 0; --left)
+        {
+            key (juce::KeyPress (juce::KeyPress::escapeKey));
+
+            // It starts to fade in under the last dialog as that one begins to fade out.
+            EXPECT_EQ (dimming.isVisible(), left == 1 && c.dimmedAfter) << left << " open";
+            runMessagesUntil ([this, left] { return inspect->openDialogCount() == left - 1; }, 3000);
+            ASSERT_EQ (inspect->openDialogCount(), left - 1);
+        }
+
+        runMessagesUntil ([&dimming] { return ! dimming.isAnimating(); }, 3000);
+        inspect->tick();
+        EXPECT_EQ (dimming.isVisible(), c.dimmedAfter);
+
+        if (c.dimmedAfter)
+        {
+            EXPECT_FLOAT_EQ (dimming.getAlpha(), 0.8f);
+        }
+
+        EXPECT_EQ (results, std::vector<int> ((size_t) c.dialogs, 0));
+    }
+}
+
+// From the dialog's backdrop to the dimming without the editor lighting up in
+// between: the darkness over the editor, the two black layers together, never
+// falls below the dialog's own while the dialog fades out and the dimming fades
+// in. Frame by frame, on the dialog's clock.
+TEST_F (EditorDialogs, ClosingADialogOverABypassedEditorNeverLightsItUp)
 {
     setValue (ids::bypass, 1.0f);
     inspect->tick();
-    auto& dimming = inspect->dimming();
-    ASSERT_TRUE (dimming.isVisible());
-
     std::vector<int> results;
     showConfirm (results);
-    EXPECT_FALSE (dimming.isVisible());  // at once: the dialog's backdrop alone dims
-    EXPECT_FALSE (dimming.isAnimating());
 
+    juce::Component::SafePointer<Brenmark::ui::ModalTransitionHost> dialog (host (0));
+    ASSERT_NE (dialog, nullptr);
+    double now = 1.0e12;  // long after its fade-in began
+    dialog->setClock ([&now] { return now; });
+    dialog->timerCallback();
+    ASSERT_FLOAT_EQ (dialog->backdropLevel(), 1.0f);
+
+    auto& dimming = inspect->dimming();
+    const auto darkness = [&]
+    {
+        const auto backdrop = dialog != nullptr ? dialog->backdropLevel() * Brenmark::ui::ModalTransitionHost::fullBackdropAlpha : 0.0f;
+        const auto dim = dimming.isVisible() ? dimming.getAlpha() : 0.0f;
+        return 1.0f - (1.0f - backdrop) * (1.0f - dim);
+    };
+
+    const auto underTheDialog = darkness();
+    EXPECT_NEAR (underTheDialog, 0.55f, 1.0e-6f);
+    auto last = underTheDialog;
     key (juce::KeyPress (juce::KeyPress::escapeKey));
-    runMessagesUntil ([this] { return inspect->openDialogCount() == 0; }, 3000);
-    ASSERT_EQ (inspect->openDialogCount(), 0);
-    inspect->tick();
-    EXPECT_FALSE (dimming.isVisible());  // not by itself
 
-    setValue (ids::bypass, 0.0f);
-    setValue (ids::bypass, 1.0f);
-    inspect->tick();
-    EXPECT_TRUE (dimming.isVisible());
+    for (int frame = 0; frame < 40 && (dialog != nullptr || dimming.isAnimating()); ++frame)
+    {
+        now += 1000.0 / 60.0;
+
+        if (dialog != nullptr)
+            dialog->timerCallback();  // deletes the dialog after its last frame
+
+        if (dimming.isAnimating())
+            dimming.timerCallback();
+
+        last = darkness();
+        EXPECT_GE (last, underTheDialog - 1.0e-5f) << "frame " << frame;
+    }
+
+    EXPECT_EQ (dialog, nullptr);
+    EXPECT_EQ (inspect->openDialogCount(), 0);
+    EXPECT_NEAR (last, 0.8f, 1.0e-5f);
 }
 
 TEST_F (EditorDialogs, AFocusedFieldKeepsTheFocusThroughTheEditorsRefreshes)

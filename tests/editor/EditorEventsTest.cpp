@@ -256,6 +256,60 @@ TEST_F (EditorEvents, ReversingTheCharacterMidwayRunsBackFromWhereItIs)
     EXPECT_EQ (inspect->ratioLabel().findColour (juce::Label::textColourId), juce::Colour (0xFF21833C));
 }
 
+// "MOD" switched and switched back in consecutive ticks (automation, a host's
+// undo): the artwork ends on the character it was switched back to, with the
+// controls, whether or not the artwork's fade had moved in between.
+TEST_F (EditorEvents, ACharacterSwitchedBackWithinTwoTicksEndsOnTheLastOne)
+{
+    open();
+    juce::uint32 now = 5000;
+    editor->setClock ([&now] { return now; });
+    auto& layer = inspect->backgroundLayer();
+
+    const auto runFadesOut = [&]
+    {
+        now += 300;
+
+        if (inspect->crossFadeRunning())
+            editor->timerCallback();
+        if (layer.isAnimating())
+            layer.timerCallback();
+    };
+
+    for (const bool endVintage : { false, true })
+    {
+        for (const int layerFrames : { 0, 1 })
+        {
+            SCOPED_TRACE (juce::String (endVintage ? "off, on" : "on, off") + ", layer frames between: " + juce::String (layerFrames));
+            const auto end = endVintage ? 1.0f : 0.0f;
+
+            setValue (ids::character, end);
+            inspect->tick();
+            runFadesOut();
+            ASSERT_FLOAT_EQ (layer.getOpacity(), end);
+
+            setValue (ids::character, 1.0f - end);
+            inspect->tick();
+
+            for (int i = 0; i < layerFrames; ++i)
+            {
+                now += 16;
+                layer.timerCallback();
+            }
+
+            now += 16;
+            setValue (ids::character, end);
+            inspect->tick();
+            runFadesOut();
+
+            EXPECT_FALSE (layer.isAnimating());
+            EXPECT_FLOAT_EQ (layer.getOpacity(), end);
+            EXPECT_FLOAT_EQ (inspect->modeAmount(), end);
+            EXPECT_EQ (inspect->mode().getButtonText(), endVintage ? "VINTAGE" : "CLASSIC");
+        }
+    }
+}
+
 //==============================================================================
 TEST_F (EditorEvents, PanelsFadeInFromTransparentAlsoWhenReopenedWhileFadingOut)
 {

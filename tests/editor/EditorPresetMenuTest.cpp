@@ -184,6 +184,56 @@ TEST_F (EditorPresetMenu, ClickingTheDisplayWithTheMenuOpenClosesItForAMoment)
     EXPECT_TRUE (inspect->presetMenu()->isVisible());
 }
 
+// The counter the guard reads runs from boot and wraps every 2^32 ms (49.7
+// days): the menu opens in a new editor, and the guard after a close holds for
+// 220 ms and no longer, wherever the counter stands, the last case across the
+// wrap. Closed once by a click (the framework hides the box) and once by "P".
+TEST_F (EditorPresetMenu, TheMenuOpensAndItsGuardHoldsAtAnyUptime)
+{
+    writePresets ({ "Factory/Default", "User/Mine" });
+    constexpr juce::uint32 half = 1u << 31;
+    juce::uint32 now = 0;  // outlives every editor that reads it
+
+    for (const juce::uint32 start : { 0u, half - 100, half + 100, 0xFFFFFFFFu - 99 })
+    {
+        SCOPED_TRACE (start);
+        now = start;
+        openInWindow();
+        editor->setClock ([&now] { return now; });
+
+        click (inspect->presetDisplay());
+        ASSERT_NE (inspect->presetMenu(), nullptr) << "a new editor opens its menu";
+        runMessages (20);
+
+        now = start + 10;
+        click (inspect->presetDisplay());
+        runMessages (20);
+        ASSERT_EQ (inspect->presetMenu(), nullptr);
+
+        for (auto [at, opens] : { std::pair { 229u, false }, std::pair { 230u, true } })
+        {
+            now = start + at;
+            click (inspect->presetDisplay());
+            EXPECT_EQ (inspect->presetMenu() != nullptr, opens) << at;
+        }
+
+        runMessages (20);
+        now = start + 300;
+        ASSERT_TRUE (key (letterKey ('p')));
+        ASSERT_EQ (inspect->presetMenu(), nullptr);
+
+        for (auto [at, opens] : { std::pair { 519u, false }, std::pair { 520u, true } })
+        {
+            now = start + at;
+            ASSERT_TRUE (key (letterKey ('p')));
+            EXPECT_EQ (inspect->presetMenu() != nullptr, opens) << at;
+        }
+
+        editor->closePresetMenu();
+        runMessages (20);
+    }
+}
+
 TEST_F (EditorPresetMenu, ChoosingAPresetLoadsItAndClosesTheMenu)
 {
     writePreset ("Factory/Default");

@@ -202,6 +202,76 @@ TEST_F (EditorPresets, ArrowsStepThroughTheListAndWrap)
     EXPECT_EQ (inspect->slotPresetPath (0), "Factory/Default");
 }
 
+// A preset deleted from disk behind the editor's back, or one that cannot be
+// read, fails once: the message, the slot and the display as they were. The
+// next press in the same direction goes past it instead of failing again.
+TEST_F (EditorPresets, StepsGoPastAPresetThatVanishedOrCannotBeRead)
+{
+    const std::pair<const char*, std::function<bool (const juce::File&)>> breakages[] {
+        { "deleted", [] (const juce::File& file) { return file.deleteFile(); } },
+        { "garbage", [] (const juce::File& file) { return file.replaceWithText ("\x01\x02 not a preset"); } },
+    };
+
+    for (const auto& [name, breakFile] : breakages)
+    {
+        SCOPED_TRACE (name);
+        clearPresets();
+        writePresets ({ "Factory/A", "Factory/B", "Factory/C" });
+        openInWindow();
+        ASSERT_TRUE (editor->loadPreset ("Factory/A"));
+        ASSERT_TRUE (breakFile (presets().resolvePresetFile ("Factory/B")));
+
+        click (inspect->next());
+        runMessages (50);
+        auto* message = question();
+        ASSERT_NE (message, nullptr);
+        EXPECT_EQ (message->header.title.getText(), "Preset not loaded");
+        EXPECT_EQ (inspect->slotPresetPath (0), "Factory/A");
+        EXPECT_EQ (processor.getSlotPresetPath (0), "Factory/A");
+        EXPECT_EQ (shownPreset(), " A ");
+        answer (message->confirmButton);
+        // The closing dialog takes clicks until it has faded out (later on a loaded machine).
+        ASSERT_TRUE (runMessagesUntil ([this] { return inspect->openDialogCount() == 0; }, 3000));
+
+        click (inspect->next());
+        runMessages (50);
+        EXPECT_EQ (question(), nullptr) << "the message only once";
+        EXPECT_EQ (inspect->slotPresetPath (0), "Factory/C");
+        EXPECT_EQ (processor.getSlotPresetPath (0), "Factory/C");
+        EXPECT_EQ (shownPreset(), " C ");
+    }
+}
+
+// Any load puts the steps back on the current preset: after a failed step, the
+// current preset chosen again from the menu steps onto the broken one again.
+TEST_F (EditorPresets, ALoadAfterAFailedStepStepsFromTheCurrentPresetAgain)
+{
+    writePresets ({ "Factory/A", "Factory/B", "Factory/C" });
+    openInWindow();
+    ASSERT_TRUE (editor->loadPreset ("Factory/A"));
+    ASSERT_TRUE (presets().resolvePresetFile ("Factory/B").replaceWithText ("garbage"));
+
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        SCOPED_TRACE (attempt);
+        editor->stepPreset (+1);
+        runMessages (50);
+        auto* message = question();
+        ASSERT_NE (message, nullptr);
+        answer (message->confirmButton);
+        ASSERT_TRUE (editor->loadPreset ("Factory/A"));
+    }
+
+    // Back from the broken one: "<" there goes to the preset before it.
+    editor->stepPreset (+1);
+    runMessages (50);
+    ASSERT_NE (question(), nullptr);
+    answer (question()->confirmButton);
+    editor->stepPreset (-1);
+    EXPECT_EQ (question(), nullptr);
+    EXPECT_EQ (inspect->slotPresetPath (0), "Factory/A");
+}
+
 // Where the file system tells letter case apart, User/Mine and User/mine are
 // two presets: ">" from either goes on to the entry after it, never loads the
 // same one again.

@@ -99,6 +99,43 @@ TEST (DirtyTracking, SuppressWindowsNeverShortenAndClearToNothing)
     EXPECT_FALSE (p.isChangeSuppressed());
 }
 
+// The millisecond counter wraps every 2^32 ms (49.7 days). A window is measured
+// from its start wherever that lies, and one that its operation never cleared
+// (a restore that threw half-way) stays over, also when the counter has gone
+// half-way round (2^31 ms later), where an end compared by signed difference
+// would reopen it for another 24.8 days.
+TEST (DirtyTracking, SuppressWindowsHoldAndEndAtAnyCounterValue)
+{
+    constexpr juce::uint32 half = 1u << 31;
+
+    for (const juce::uint32 start : { 0u, half - 100, half + 100, 0xFFFFFFFFu - 99 })
+    {
+        SCOPED_TRACE (start);
+        SlotOwner o;
+        auto& p = o.slots;
+        juce::uint32 now = start;
+        p.setClock ([&now] { return now; });
+
+        p.extendChangeSuppress (200);
+        now = start + 50;
+        p.extendChangeSuppress (10);  // would end earlier than the open window: no change
+        now = start + 199;            // from the last start, past the wrap
+        EXPECT_TRUE (p.isChangeSuppressed());
+        now = start + 200;
+        EXPECT_FALSE (p.isChangeSuppressed());
+        now = start + half + 300;
+        EXPECT_FALSE (p.isChangeSuppressed());
+
+        // Never read while it ran, then read half the counter later.
+        now = start;
+        p.extendChangeSuppress (200);
+        now = start + half + 300;
+        EXPECT_FALSE (p.isChangeSuppressed());
+        setReal (o, "threshold", -30.0f);
+        EXPECT_TRUE (p.isSlotDirty (0)) << "an edit marks the slot at once";
+    }
+}
+
 //==============================================================================
 TEST (AbSlots, SwitchingBackAndForthKeepsBothSlotsAndTheBypass)
 {
