@@ -16,6 +16,7 @@
 // --benchmark_color says otherwise.
 
 #include "processor/KestrelAudioProcessor.h"
+#include "TestSignal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,26 +30,12 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int signalLength = 1 << 17;  // about 2.7 s, looped
 
-// Pink noise (Paul Kellet's economical filter) at about -12 dBFS RMS.
+// The command-line host's pink noise (about -12 dBFS RMS), the signal its
+// comparison with another plug-in times too, at the row's gain.
 juce::AudioBuffer<float> pinkNoise (int channels, int samples, float gain)
 {
-    juce::AudioBuffer<float> buffer (channels, samples);
-    juce::Random random (1234);
-
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        float b0 = 0, b1 = 0, b2 = 0;
-
-        for (int i = 0; i < samples; ++i)
-        {
-            const auto white = random.nextFloat() * 2.0f - 1.0f;
-            b0 = 0.99765f * b0 + white * 0.0990460f;
-            b1 = 0.96300f * b1 + white * 0.2965164f;
-            b2 = 0.57000f * b2 + white * 1.0526913f;
-            buffer.setSample (ch, i, (b0 + b1 + b2 + white * 0.1848f) * 0.25f * gain);
-        }
-    }
-
+    auto buffer = makePinkNoise (channels, samples);
+    buffer.applyGain (gain);
     return buffer;
 }
 

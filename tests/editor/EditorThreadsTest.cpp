@@ -23,23 +23,6 @@ namespace ids = kestrel::ids;
 using namespace kestrel::test;
 using Inspector = KestrelEditorInspector;
 
-// Presses (and releases) through the window's peer, as the window system does.
-void press (juce::Component& window, juce::Point<float> at, bool release = true)
-{
-    auto* peer = window.getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto send = [peer, at] (juce::ModifierKeys mods)
-    {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
-    };
-    send ({});
-    send (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
-    if (release)
-        send ({});
-}
-
 // What a host's audio thread does: blocks of noise, and now and then automation
 // of the character and the bypass from inside the block.
 class AudioThread

@@ -28,6 +28,24 @@ inline juce::KeyPress letterKey (char letter, juce::ModifierKeys mods = {})
 
 inline juce::KeyPress shiftArrow (int keyCode) { return juce::KeyPress (keyCode, juce::ModifierKeys::shiftModifier, 0); }
 
+// A left press, and its release unless asked not to, through the window's
+// peer, as the window system delivers them.
+inline void press (juce::Component& window, juce::Point<float> at, bool release = true)
+{
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto send = [peer, at] (juce::ModifierKeys mods)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    };
+    send ({});
+    send (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+    if (release)
+        send ({});
+}
+
 // Counts the change gestures that reach the host.
 struct GestureCounter : juce::AudioProcessorListener
 {

@@ -16,23 +16,6 @@ namespace ids = kestrel::ids;
 using namespace kestrel::test;
 using Inspector = KestrelEditorInspector;
 
-// Presses and releases through the window's peer, as the window system does.
-void press (juce::Component& window, juce::Point<float> at, bool release = true)
-{
-    auto* peer = window.getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto send = [peer, at] (juce::ModifierKeys mods)
-    {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
-    };
-    send ({});
-    send (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
-    if (release)
-        send ({});
-}
-
 void move (juce::Component& window, juce::Point<float> to, juce::ModifierKeys buttons = {})
 {
     window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, to, buttons,
