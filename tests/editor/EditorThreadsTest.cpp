@@ -124,10 +124,14 @@ const std::function<void (KestrelAudioProcessorEditor&)> commands[] = {
     [] (auto& e) { e.togglePresetMenu(); },
 };
 
-// Every teardown case and every command comes round more than once also in
-// the shorter runs under the sanitizers, where each repaint is far slower (and
-// the other interface tests run beside this one).
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+// Shorter runs under the sanitizers, where each repaint is far slower: under
+// AddressSanitizer (beside the other interface tests) every teardown case and
+// every command still comes round more than once; under ThreadSanitizer, where
+// a round takes about ten seconds, every command comes round at least once and
+// every teardown case three times.
+#if defined(__SANITIZE_THREAD__)
+constexpr int rounds = 12;
+#elif defined(__SANITIZE_ADDRESS__)
 constexpr int rounds = 20;
 #else
 constexpr int rounds = 50;
