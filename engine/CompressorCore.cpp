@@ -417,9 +417,12 @@ forcedinline float CompressorCore::envelopeStep (DetectorState& st, const Detect
     const auto key = run.key[i], mass = st.mass;
     auto L = st.level;
     const auto tlin = thresholdLinear;
-    const auto hold = st.attackHold > 0 && f <= L;
+    // One comparison of f with the level, combined without short-circuits:
+    // with noise its outcome is unpredictable, so it should decide one branch.
+    const auto below = f <= L;
+    const auto hold = (st.attackHold > 0) & below;
 
-    if (f <= L && ! hold)
+    if (below & ! hold)
     {
         // Release.
         st.attacking = false;
@@ -427,7 +430,7 @@ forcedinline float CompressorCore::envelopeStep (DetectorState& st, const Detect
         st.hitDensity = clampTo (st.hitDensity * hitPole.value, 0.0f, 1.0f);
         st.peakHold = finiteIn (std::max (st.peakHold * pole12ms.value, f), f, 0.0f, maximumLevel);
 
-        const auto over = clampTo ((L - tlin) * overScale, 0.0f, 1.0f);
+        const auto over = clampUnbranched ((L - tlin) * overScale, 0.0f, 1.0f);
         const auto target = releaseFloorDrag (f, L, mass, st.peakHold);
 
         if (! st.inRelease)
@@ -481,7 +484,7 @@ forcedinline float CompressorCore::envelopeStep (DetectorState& st, const Detect
     {
         // Attack, or the hold after it.
         st.peakHold = finiteIn (f, 0.0f, 0.0f, maximumLevel);
-        const auto over = clampTo ((f - tlin) * attackOverScale, 0.0f, 1.0f);
+        const auto over = clampUnbranched ((f - tlin) * attackOverScale, 0.0f, 1.0f);
 
         if (hold)
         {
@@ -513,7 +516,7 @@ forcedinline float CompressorCore::envelopeMemoryStage (DetectorState& st, float
     const auto target = 0.35f * f + 0.65f * rms;
     const auto inverseTarget = 1.0f / std::max (target, 1.0e-6f);  // off the level's recursion
     const auto g = (target - L) * inverseTarget;
-    const auto h = clampTo (g, 0.0f, 1.0f);
+    const auto h = clampUnbranched (g, 0.0f, 1.0f);
 
     st.hitDensity = finiteIn (std::max (st.hitDensity * hitPole.value, h), 0.0f, 0.0f, 1.0f);
 
@@ -541,7 +544,7 @@ forcedinline float CompressorCore::envelopeMemoryStage (DetectorState& st, float
 forcedinline float CompressorCore::releaseFloorDrag (float f, float L, float mass, float peak) const noexcept
 {
     const auto tlin = thresholdLinear;
-    const auto e = 0.83f * clampTo ((L - tlin) * dragScale, 0.0f, 1.0f);
+    const auto e = 0.83f * clampUnbranched ((L - tlin) * dragScale, 0.0f, 1.0f);
     const auto y = f + 0.05f * clampTo (e, 0.0f, 3.0f) * std::max (mass - f, 0.0f) + 0.04f * std::max (peak - f, 0.0f);
     return f > y ? f : std::min (std::max (L, f), y);
 }
@@ -576,7 +579,7 @@ forcedinline float CompressorCore::envelopeStage (DetectorState& st, const Relea
     // With G = A max (1 / F, 0.3) = A / F (F never reaches 1 / 0.3), the time
     // constants tau1 = tauR gM G E and tau2 = C tauR F G E = C tauR A E, each
     // at least 10 and 12 ms, written as rates dt / tau: one division for both.
-    const auto rate = (key >= 0.0f ? releaseRatePositiveKey : releaseRateNegativeKey) / A;  // dt / (tauR E A)
+    const auto rate = selectIfGreaterOrEqual (key, 0.0f, releaseRatePositiveKey, releaseRateNegativeKey) / A;  // dt / (tauR E A)
     const auto c1 = expOfNegativeSmall (std::min (rate * F * set.inverseGM, maximumRate10ms));
     const auto c2 = expOfNegativeSmall (std::min (rate * set.inverseC, maximumRate12ms));
 

@@ -7,6 +7,13 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define KESTREL_SCALAR_SSE 1
+#else
+ #define KESTREL_SCALAR_SSE 0
+#endif
+
 namespace kestrel::dsp
 {
 // Clamp written as two selects on values, so that loops using it vectorise; a
@@ -15,6 +22,31 @@ inline float clampTo (float x, float lo, float hi) noexcept
 {
     x = x < lo ? lo : x;
     return x > hi ? hi : x;
+}
+
+// clampTo for one value on a recursion, with the same result, NaN included,
+// and never a branch. Compilers may turn clampTo's selects into branches in
+// scalar code; where noise decides the comparison, those mispredict, and each
+// mispredicted branch throws away the work begun after it.
+inline float clampUnbranched (float x, float lo, float hi) noexcept
+{
+#if KESTREL_SCALAR_SSE
+    // max_ss (a, b) is a > b ? a : b, and min_ss (a, b) a < b ? a : b: clampTo's two selects.
+    return _mm_cvtss_f32 (_mm_min_ss (_mm_set_ss (hi), _mm_max_ss (_mm_set_ss (lo), _mm_set_ss (x))));
+#else
+    return clampTo (x, lo, hi);
+#endif
+}
+
+// a >= b ? x : y, NaN included (false), and never a branch: see clampUnbranched.
+inline float selectIfGreaterOrEqual (float a, float b, float x, float y) noexcept
+{
+#if KESTREL_SCALAR_SSE
+    const auto mask = _mm_cmpge_ss (_mm_set_ss (a), _mm_set_ss (b));
+    return _mm_cvtss_f32 (_mm_or_ps (_mm_and_ps (mask, _mm_set_ss (x)), _mm_andnot_ps (mask, _mm_set_ss (y))));
+#else
+    return a >= b ? x : y;
+#endif
 }
 
 // x when it is finite, else the fallback; the result is then clamped. A fallback

@@ -10,12 +10,16 @@
 
 #include "engine/CompressorCore.h"
 #include "engine/FastMath.h"
+#include "engine/Shapers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -143,5 +147,24 @@ TEST (FastMath, LevelsInDecibels)
     EXPECT_LT (worst, 3e-5);
     EXPECT_EQ (fastPow (0.0f, 0.6f), 0.0f);
     EXPECT_EQ (fastExp (-200.0f) >= 0.0f, true);
+}
+// The branch-free clamp and select of the detector's recursion must give the
+// selects they replace bit for bit: a NaN passes the clamp and fails the
+// comparison, and the sign of a zero survives where the select keeps x.
+TEST (FastMath, BranchFreeSelectsGiveTheSameBits)
+{
+    const auto bits = [] (float v) { std::uint32_t u; std::memcpy (&u, &v, sizeof u); return u; };
+    const auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float values[] = { nan, -nan, -inf, -3.0f, -1.0f, -1.0e-30f, -0.0f, 0.0f, 1.0e-30f, 0.5f, 0.999999f, 1.0f, 1.5f, 64.0f, inf };
+    const struct { float lo, hi; } ranges[] = { { 0.0f, 1.0f }, { -0.0f, 0.0f }, { 0.0017782794f, 1.0f }, { -2.0f, 3.0f } };
+
+    for (const auto x : values)
+    {
+        for (const auto r : ranges)
+            EXPECT_EQ (bits (clampUnbranched (x, r.lo, r.hi)), bits (clampTo (x, r.lo, r.hi))) << x << " in " << r.lo << ".." << r.hi;
+
+        for (const auto b : values)
+            EXPECT_EQ (bits (selectIfGreaterOrEqual (x, b, 2.0f, -0.0f)), bits (x >= b ? 2.0f : -0.0f)) << x << " >= " << b;
+    }
 }
 } // namespace
