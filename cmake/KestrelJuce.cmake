@@ -131,3 +131,6 @@ endif()
 target_link_libraries(kestrel_juce PUBLIC kestrel_juce_audio juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 target_compile_definitions(kestrel_juce PRIVATE
     $<TARGET_PROPERTY:Kestrel,INTERFACE_COMPILE_DEFINITIONS>)
+
+# The VST3 wrapper is compiled from a patched copy of its module.
+include(${CMAKE_CURRENT_LIST_DIR}/KestrelJucePatches.cmake)

@@ -6,8 +6,9 @@
 set -euo pipefail
 
 packages=(
-    # compiler tool chain (usually present already)
-    build-essential cmake pkg-config ccache
+    # compiler tool chain (usually present already); patch mends JUCE's VST3
+    # wrapper in a copy made at configure time (patches/)
+    build-essential cmake pkg-config ccache patch
     # JUCE 7.0.5 with its VST3 SDK and CMake package; pulls in the X11, ALSA,
     # freetype and image libraries its modules compile against
     juce-modules-source

@@ -201,41 +201,49 @@ TEST_F (BareHostEditor, OpensRunsAndClosesItsEditorInsideTheHostsLoop)
     EXPECT_FALSE (runLoop->hasRegistrations());
 }
 
-// Two inserts with their editors open, one closed: the other editor still
-// gets its messages (its meters move).
+// Two inserts with their editors open, one of them closed: the other editor
+// still gets its messages (its meters move), whichever of the two goes.
 //
-// JUCE 7.0.5's VST3 wrapper fails this, so it is disabled: it keeps the run
-// loop of each open view in a std::multiset and, when a view is removed,
-// erases that loop by value, which takes every entry with it. In a host that
-// hands all its frames the same run loop, as this one does, the remaining
-// editor then gets no more messages and stands still until it is reopened.
-// The plug-in's own code cannot reach that state; enable the case with a JUCE
-// that erases one entry.
-TEST_F (BareHostEditor, DISABLED_AnEditorKeepsRunningWhenAnotherCloses)
+// The host hands every frame the same run loop, as Ardour does. JUCE 7.0.5's
+// VST3 wrapper keeps that loop once per open view and, when a view went,
+// erased it by value, taking every entry with it: the remaining editor then
+// stood still until another view was made. The build mends the wrapper
+// (patches/juce_audio_plugin_client).
+TEST_F (BareHostEditor, AnEditorKeepsRunningWhenAnotherCloses)
 {
-    auto first = makeInstance();
-    auto second = makeInstance();
-    ASSERT_TRUE (first->isValid() && second->isValid());
-    ASSERT_TRUE (second->startAudio());
+    for (const bool closeTheFirstOpened : { true, false })
+    {
+        SCOPED_TRACE (closeTheFirstOpened ? "the editor opened first closes" : "the editor opened last closes");
 
-    auto firstWindow = openEditor (*first);
-    auto secondWindow = openEditor (*second);
-    ASSERT_NE (firstWindow, nullptr);
-    ASSERT_NE (secondWindow, nullptr);
+        auto first = makeInstance();
+        auto second = makeInstance();
+        ASSERT_TRUE (first->isValid() && second->isValid());
 
-    firstWindow.reset();
-    first.reset();
+        auto firstWindow = openEditor (*first);
+        auto secondWindow = openEditor (*second);
+        ASSERT_NE (firstWindow, nullptr);
+        ASSERT_NE (secondWindow, nullptr);
 
-    const auto silent = settledPicture (*secondWindow);
-    ASSERT_FALSE (silent.empty());
-    second->setInputLevel (0.7f);
-    EXPECT_TRUE (pictureChangesFrom (*secondWindow, silent, 3000)) << "the remaining editor stopped";
-    EXPECT_TRUE (runLoop->hasRegistrations()) << "closing one editor took the other's messages away";
+        auto& closing = closeTheFirstOpened ? first : second;
+        auto& closingWindow = closeTheFirstOpened ? firstWindow : secondWindow;
+        auto& staying = closeTheFirstOpened ? second : first;
+        auto& stayingWindow = closeTheFirstOpened ? secondWindow : firstWindow;
 
-    secondWindow.reset();
-    second.reset();
-    runLoop->runFor (100);
-    EXPECT_FALSE (runLoop->hasRegistrations());
+        ASSERT_TRUE (staying->startAudio());
+        closingWindow.reset();
+        closing.reset();
+
+        const auto silent = settledPicture (*stayingWindow);
+        ASSERT_FALSE (silent.empty());
+        staying->setInputLevel (0.7f);
+        EXPECT_TRUE (pictureChangesFrom (*stayingWindow, silent, 3000)) << "the remaining editor stopped";
+        EXPECT_TRUE (runLoop->hasRegistrations()) << "closing one editor took the other's messages away";
+
+        stayingWindow.reset();
+        staying.reset();
+        runLoop->runFor (100);
+        EXPECT_FALSE (runLoop->hasRegistrations());
+    }
 }
 
 // A change of character whose 250 ms cross-fade spans the moment the 32-bit

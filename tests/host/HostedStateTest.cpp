@@ -6,6 +6,8 @@
 
 #include "HostedPlugin.h"
 
+#include <cstring>
+
 namespace
 {
 using namespace kestrel::test;
@@ -307,9 +309,7 @@ TEST_F (HostedState, DamagedCopiesOfARealStateLeaveLegalParametersAndAWorkingPlu
 {
     // Bytes changed here and there in the plug-in's own part of a real state:
     // whatever the plug-in makes of each, every parameter stays legal and audio
-    // still runs. (The few bytes that the wrapper appends for its own bypass are
-    // left alone: JUCE 7.0.5 reads them, trusting their length field, before
-    // the plug-in sees anything.)
+    // still runs. (The wrapper's own section at the end is the next case's.)
     apply (everyParameterChanged);
     parameter ("Bypass").setValue (0.0f);
     parameter (hostBypassId).setValue (0.0f);
@@ -341,5 +341,84 @@ TEST_F (HostedState, DamagedCopiesOfARealStateLeaveLegalParametersAndAWorkingPlu
 
     host->setComponentState (real);
     expectShown ({ { "ratio", "", "12:1" }, { "HPF_SC", "", "120 Hz" }, { "MOD", "", "Vintage" } });
+}
+
+TEST_F (HostedState, ADamagedLengthInTheWrappersSectionNeverReadsOutsideTheState)
+{
+    // The wrapper ends every state with a section of its own: a zero (8 bytes),
+    // a private tree with the host's bypass, that tree's length (8 bytes, little
+    // endian) and "JUCEPrivateData" (15 bytes). A project damaged in the length
+    // must not make the plug-in read outside the state. A length that fits is
+    // read as the wrapper wrote it; one that does not fit means no section, and
+    // the whole state goes to the plug-in's own reader, which takes its part
+    // (the framework's binary XML says where that ends) and ignores the rest.
+    auto& hostBypass = parameter (hostBypassId);
+    const auto pluginsOwnValues = [&]
+    {
+        auto values = parameterValues();
+        values.erase (values.begin() + hostBypass.getParameterIndex());
+        return values;
+    };
+
+    apply (everyParameterChanged);
+    ASSERT_EQ (hostBypass.getValue(), 1.0f);
+    const auto changedValues = pluginsOwnValues();
+    const auto saved = host->getComponentState();
+    resetEveryParameterToItsDefault();
+    const auto defaults = host->getComponentState();
+    const auto defaultValues = pluginsOwnValues();
+    ASSERT_NE (defaultValues, changedValues);
+
+    const auto size = (juce::uint64) saved.getSize();
+    constexpr juce::uint64 identifierSize = 15, sectionOverhead = identifierSize + 2 * 8;
+    ASSERT_GT (size, sectionOverhead);
+    const auto* bytes = static_cast<const char*> (saved.getData());
+    ASSERT_EQ (juce::String (juce::CharPointer_UTF8 (bytes + size - identifierSize), juce::CharPointer_UTF8 (bytes + size)),
+               "JUCEPrivateData");
+    const auto lengthAt = (size_t) (size - identifierSize - 8);
+    const auto written = (juce::uint64) juce::ByteOrder::littleEndianInt64 (bytes + lengthAt);
+    ASSERT_GT (written, 0u);
+
+    const struct
+    {
+        const char* name;
+        juce::uint64 length;
+        bool pluginsPartRestored;
+        bool hostBypassRestored;
+    } cases[] = {
+        { "as written", written, true, true },
+        // An empty private tree: the plug-in's part restores, the host's bypass is not read.
+        { "0", 0, true, false },
+        // The whole state taken for the section: nothing is left for the plug-in.
+        { "exactly the room there is", size - sectionOverhead, false, false },
+        { "one more than fits", size - sectionOverhead + 1, true, false },
+        { "10^6", 1000000, true, false },
+        { "2^31", (juce::uint64) 1 << 31, true, false },
+        { "2^32 + 15", ((juce::uint64) 1 << 32) + 15, true, false },
+        { "2^63", (juce::uint64) 1 << 63, true, false },
+        { "2^64 - 1", ~(juce::uint64) 0, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("length ") + c.name);
+        host->setComponentState (defaults);
+        ASSERT_EQ (pluginsOwnValues(), defaultValues);
+        ASSERT_EQ (hostBypass.getValue(), 0.0f);
+
+        auto damaged = saved;
+        const auto length = juce::ByteOrder::swapIfBigEndian (c.length);
+        std::memcpy (static_cast<char*> (damaged.getData()) + lengthAt, &length, sizeof (length));
+        host->setComponentState (damaged);
+
+        EXPECT_EQ (pluginsOwnValues(), c.pluginsPartRestored ? changedValues : defaultValues);
+        EXPECT_EQ (hostBypass.getValue(), c.hostBypassRestored ? 1.0f : 0.0f);
+        expectParametersLegal();
+    }
+
+    hostBypass.setValue (0.0f);
+    parameter ("Bypass").setValue (0.0f);
+    plugin().prepareToPlay (sampleRate, blockSize);
+    expectStillProcesses();
 }
 } // namespace
