@@ -22,6 +22,9 @@ packages=(
     # interface tests (window tests under Xvfb talk to the X server through
     # libX11 first); the artwork is rendered from SVG and stored as RGBA PNG
     xvfb xauth libx11-dev librsvg2-bin pngcrush fontconfig
+    # typing tests press keys through the X server (XTEST), on a bare server
+    # and under openbox, a window manager that moves the focus on every click
+    libxtst-dev openbox
     # characters the embedded typefaces lack (a preset named in Japanese or
     # Chinese) are drawn with a system font that fontconfig finds; FreeType
     # reads the embedded fonts' character maps. One outline font with CJK

@@ -1,5 +1,7 @@
 #include "ui/InlineInputCapsule.h"
 
+#include "ui/TypedEntryFocus.h"
+
 namespace
 {
 constexpr int tickMs = 16;
@@ -19,7 +21,11 @@ InlineInputCapsule::InlineInputCapsule (BrenUI::MillisecondClock clockToUse)
 
     textField.onReturnKey = [this] { commit(); };
     textField.onEscapeKey = [this] { dismiss(); };
-    textField.onFocusLost = [this] { dismiss(); };
+    textField.onFocusLost = [this]
+    {
+        if (BrenUI::TypedEntryFocus::lossEndsEntry (textField))
+            dismiss();
+    };
 }
 
 InlineInputCapsule::~InlineInputCapsule()
@@ -59,6 +65,7 @@ void InlineInputCapsule::show (juce::Component& parent, juce::Rectangle<int> tar
     textField.applyFontToAllText (font);
     textField.setCaretPosition (0);
     textField.setVisible (true);
+    BrenUI::TypedEntryFocus::setOpen (textField, true);
     textField.grabKeyboardFocus();
     textField.setCaretVisible (true);
 
@@ -103,6 +110,7 @@ void InlineInputCapsule::dismiss()
 
 void InlineInputCapsule::startFadeOut()
 {
+    BrenUI::TypedEntryFocus::setOpen (textField, false);
     state = fadingOut;
     phaseStart = clock();
     startTimer (tickMs);

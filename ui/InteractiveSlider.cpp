@@ -2,6 +2,7 @@
 
 #include "ui/BrenFonts.h"
 #include "ui/InlineInputCapsule.h"
+#include "ui/TypedEntryFocus.h"
 
 #include <cmath>
 
@@ -561,7 +562,7 @@ void InteractiveSlider::openInlineEditor()
     label->setJustificationType (juce::Justification::centred);
     label->setFont (valueFont());
     label->setText ({}, juce::dontSendNotification);
-    label->setEditable (true, true, true); // losing focus discards the text
+    label->setEditable (true, true, true); // ending on a loss of focus discards the text
 
     label->showEditor();
 
@@ -579,7 +580,8 @@ void InteractiveSlider::openInlineEditor()
     inlineEditor->startTimer (InlineEditLabel::timeoutMs);
 
     // Return copies the typed text into the label before it hides its editor;
-    // Escape, a loss of focus and the time-out leave the label's text empty.
+    // Escape, a loss of focus that ends the entry and the time-out leave the
+    // label's text empty.
     juce::Component::SafePointer<InteractiveSlider> self (this);
     inlineEditor->onEditorHide = [self]
     {
@@ -762,7 +764,16 @@ juce::TextEditor* InteractiveSlider::InlineEditLabel::createEditorComponent()
     field->setScrollbarsShown (false);
     field->setIndents (0, 0);
     field->setCaretVisible (false); // shown once the field is cleared and placed
+    BrenUI::TypedEntryFocus::setOpen (*field, true);
     return field;
+}
+
+void InteractiveSlider::InlineEditLabel::textEditorTextChanged (juce::TextEditor& field)
+{
+    if (! hasKeyboardFocus (true) && ! BrenUI::TypedEntryFocus::lossEndsEntry (field))
+        return;
+
+    juce::Label::textEditorTextChanged (field);
 }
 
 void InteractiveSlider::InlineEditLabel::timerCallback()

@@ -8,8 +8,10 @@
 //    parameter's name to the value and back;
 //  - takes a typed value after a double-click: in a field laid over the control,
 //    or, with a name label, in a floating capsule over the label. Return applies
-//    the text; Escape, clicking elsewhere, a loss of focus or 15 s without
-//    Return change nothing;
+//    the text; Escape, clicking elsewhere, the focus taken by another control or
+//    window, or 15 s without Return change nothing. The window's own brief loss
+//    of the X focus, which some window managers cause on every click, leaves
+//    the entry open (ui/TypedEntryFocus.h);
 //  - formats and parses its value through valueFormatter and valueParser when
 //    the owner sets them, else as a plain number with two decimals.
 // A typed value is applied inside a drag notification, so an attachment reports
@@ -146,6 +148,12 @@ public:
 
     juce::TextEditor* createEditorComponent() override;
     void timerCallback() override;
+
+protected:
+    // The framework ends the entry here, on a change of text or a loss of focus
+    // of the field, whenever the label is without the keyboard focus; this label
+    // lets only a loss that ends the entry do so (ui/TypedEntryFocus.h).
+    void textEditorTextChanged (juce::TextEditor&) override;
 
 private:
     juce::Colour textColour;

@@ -355,4 +355,77 @@ TEST_F (EditorEvents, PanelsFadeInFromTransparentAlsoWhenReopenedWhileFadingOut)
         runMessages (300);
     }
 }
+//==============================================================================
+// A window manager that focuses the host's window on every click (openbox)
+// takes the X focus from the plug-in's window at each press of a double-click
+// and JUCE's own press takes it back. When the second loss comes before the
+// double-click has opened a value's field and the return after it, JUCE gives
+// the focus back to the editor, which held it at the loss, and tells the
+// field nothing: the keys typed next went to the editor. The editor hands the
+// keyboard on to the open field.
+TEST_F (EditorEvents, ATypedValueKeepsTheKeyboardWhenTheWindowsFocusComesBackToTheEditor)
+{
+    open();
+
+    // The host's window holds the editor, as the plug-in wrapper's does.
+    juce::Component hostWindow;
+    hostWindow.setSize (editor->getWidth(), editor->getHeight());
+    hostWindow.addAndMakeVisible (*editor);
+    auto* peer = showAsWindow (hostWindow, { 10, 10 });
+    ASSERT_NE (peer, nullptr);
+    ASSERT_TRUE (runMessagesUntil ([&]
+                                   {
+                                       editor->grabKeyboardFocus();
+                                       return peer->isFocused() && editor->hasKeyboardFocus (true);
+                                   },
+                                   5000));
+    runMessages (150);
+
+    const struct
+    {
+        const char* control;
+        InteractiveSlider& slider;
+        const char* id;
+        float typedValue;
+    } cases[] = {
+        { "INPUT knob", inspect->inputGain(), ids::inputGain, -6.0f },
+        { "THRESH fader", inspect->threshold(), ids::threshold, -20.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.control);
+        const auto at = hostWindow.getLocalArea (&c.slider, c.slider.getLocalBounds()).getCentre().toFloat();
+        const auto clickThroughThePeer = [&]
+        {
+            for (auto mods : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                               juce::ModifierKeys() })
+                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                        juce::MouseInputSource::defaultPressure,
+                                        juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+        };
+
+        peer->handleFocusLoss();
+        clickThroughThePeer();
+        peer->handleFocusGain();
+        peer->handleFocusLoss();
+        clickThroughThePeer();  // the double-click opens the field
+        ASSERT_TRUE (c.slider.isEditing());
+        peer->handleFocusGain();
+        EXPECT_FALSE (editor->hasKeyboardFocus (false)) << "the open field has the keyboard";
+
+        for (auto character : juce::String (juce::roundToInt (c.typedValue)))
+            peer->handleKeyPress (juce::KeyPress (character, {}, character));
+
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+        runMessages (100);
+
+        EXPECT_FALSE (c.slider.isEditing());
+        EXPECT_FLOAT_EQ (rawValue (c.id), c.typedValue);
+        runMessages (300);
+    }
+
+    editor->setVisible (false);
+    hostWindow.removeChildComponent (editor.get());
+}
 } // namespace

@@ -4,11 +4,19 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -192,12 +200,19 @@ void RunLoop::serveOnce (Clock::time_point deadline)
         }
     }
 
-    // The host's own window gets nothing it must answer; its events are read
-    // so that Xlib's queue does not grow.
+    // The host's windows answer a window manager's WM_TAKE_FOCUS by taking
+    // the focus to themselves, as a toolkit's top-level windows do (GTK's
+    // and Qt's); every other event is read so that Xlib's queue does not grow.
     while (XPending (display) > 0)
     {
         XEvent event;
         XNextEvent (display, &event);
+
+        if (event.type == ClientMessage && event.xclient.message_type == XInternAtom (display, "WM_PROTOCOLS", False)
+            && (Atom) event.xclient.data.l[0] == XInternAtom (display, "WM_TAKE_FOCUS", False))
+        {
+            XSetInputFocus (display, event.xclient.window, RevertToParent, (Time) event.xclient.data.l[1]);
+        }
     }
 
     const auto now = Clock::now();
@@ -265,6 +280,19 @@ bool EditorWindow::open()
     window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0,
                                   (unsigned) viewSize.getWidth(), (unsigned) viewSize.getHeight(), 0, 0, 0);
     XSelectInput (display, window, StructureNotifyMask);
+
+    // A top-level window as toolkits make them: it takes the keyboard focus,
+    // and a window manager hands it over through WM_TAKE_FOCUS.
+    if (auto* hints = XAllocWMHints())
+    {
+        hints->flags = InputHint;
+        hints->input = True;
+        XSetWMHints (display, window, hints);
+        XFree (hints);
+    }
+
+    Atom protocols[] { XInternAtom (display, "WM_DELETE_WINDOW", False), XInternAtom (display, "WM_TAKE_FOCUS", False) };
+    XSetWMProtocols (display, window, protocols, 2);
     XMapWindow (display, window);
     XSync (display, False);
 
@@ -317,6 +345,14 @@ tresult PLUGIN_API EditorWindow::resizeView (IPlugView* viewToResize, ViewRect* 
     return kResultTrue;
 }
 
+std::pair<int, int> EditorWindow::toScreen (int x, int y) const
+{
+    int screenX = x, screenY = y;
+    Window child = 0;
+    XTranslateCoordinates (display, window, DefaultRootWindow (display), x, y, &screenX, &screenY, &child);
+    return { screenX, screenY };
+}
+
 std::vector<uint32> EditorWindow::capture() const
 {
     XWindowAttributes attributes;
@@ -366,6 +402,151 @@ bool EditorWindow::hasMappedChild() const
 tresult PLUGIN_API ComponentHandler::queryInterface (const TUID iid, void** object)
 {
     return answer<Vst::IComponentHandler> (this, iid, object);
+}
+
+tresult PLUGIN_API ComponentHandler::beginEdit (Vst::ParamID id)
+{
+    ++begun;
+    const std::lock_guard<std::mutex> lock (recordsLock);
+    ++records[id].begun;
+    return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::performEdit (Vst::ParamID id, Vst::ParamValue value)
+{
+    ++performed;
+    const std::lock_guard<std::mutex> lock (recordsLock);
+    auto& record = records[id];
+    ++record.performed;
+    record.lastValue = value;
+    return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::endEdit (Vst::ParamID id)
+{
+    ++ended;
+    const std::lock_guard<std::mutex> lock (recordsLock);
+    ++records[id].ended;
+    return kResultOk;
+}
+
+ComponentHandler::Record ComponentHandler::recordOf (Vst::ParamID id) const
+{
+    const std::lock_guard<std::mutex> lock (recordsLock);
+    const auto found = records.find (id);
+    return found != records.end() ? found->second : Record {};
+}
+
+void ComponentHandler::forget (Vst::ParamID id)
+{
+    const std::lock_guard<std::mutex> lock (recordsLock);
+    records.erase (id);
+}
+
+//==============================================================================
+FakeInput::FakeInput (Display* displayToUse) : display (displayToUse)
+{
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    available = XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor) != 0;
+}
+
+void FakeInput::moveTo (int screenX, int screenY)
+{
+    XTestFakeMotionEvent (display, -1, screenX, screenY, CurrentTime);
+    XSync (display, False);
+}
+
+void FakeInput::press()
+{
+    XTestFakeButtonEvent (display, 1, True, CurrentTime);
+    XSync (display, False);
+}
+
+void FakeInput::release()
+{
+    XTestFakeButtonEvent (display, 1, False, CurrentTime);
+    XSync (display, False);
+}
+
+void FakeInput::key (unsigned long keysym, bool withShift)
+{
+    const auto code = XKeysymToKeycode (display, keysym);
+    const auto shift = XKeysymToKeycode (display, XK_Shift_L);
+
+    if (withShift)
+        XTestFakeKeyEvent (display, shift, True, CurrentTime);
+
+    XTestFakeKeyEvent (display, code, True, CurrentTime);
+    XTestFakeKeyEvent (display, code, False, CurrentTime);
+
+    if (withShift)
+        XTestFakeKeyEvent (display, shift, False, CurrentTime);
+
+    XSync (display, False);
+}
+
+void FakeInput::type (const std::string& text)
+{
+    // Printable ASCII characters are their own keysyms; capitals are their
+    // letter's key with Shift.
+    for (const auto c : text)
+    {
+        const auto upper = std::isupper ((unsigned char) c) != 0;
+        key ((unsigned long) (upper ? std::tolower ((unsigned char) c) : (unsigned char) c), upper);
+    }
+}
+
+//==============================================================================
+WindowManager::WindowManager (Display* display, const std::string& program)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    std::vector<char*> arguments { const_cast<char*> (program.c_str()), nullptr };
+    const auto failed = posix_spawnp (&pid, program.c_str(), &actions, nullptr, arguments.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+
+    if (failed != 0)
+    {
+        pid = -1;
+        error = "could not start " + program + ": " + std::strerror (failed);
+        return;
+    }
+
+    // A window manager owns the selection WM_S<screen> (ICCCM) once it manages that screen.
+    const auto selection = XInternAtom (display, ("WM_S" + std::to_string (DefaultScreen (display))).c_str(), False);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (XGetSelectionOwner (display, selection) != 0)
+        {
+            running = true;
+            return;
+        }
+
+        if (waitpid (pid, nullptr, WNOHANG) == pid)
+        {
+            pid = -1;
+            error = program + " ended as it started";
+            return;
+        }
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+
+    error = program + " did not take the screen within 10 s";
+}
+
+WindowManager::~WindowManager()
+{
+    if (pid > 0)
+    {
+        kill (pid, SIGTERM);
+        waitpid (pid, nullptr, 0);
+    }
 }
 
 //==============================================================================
@@ -558,6 +739,11 @@ Vst::ParamID Instance::findParameter (const std::u16string& title) const
 void Instance::setParameter (Vst::ParamID id, double normalised)
 {
     controller->setParamNormalized (id, normalised);
+}
+
+double Instance::getParameter (Vst::ParamID id) const
+{
+    return controller->getParamNormalized (id);
 }
 
 IPlugView* Instance::createEditorView()

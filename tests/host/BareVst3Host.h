@@ -22,7 +22,10 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -134,6 +137,8 @@ public:
     tresult PLUGIN_API resizeView (Steinberg::IPlugView*, Steinberg::ViewRect*) override;
 
     XWindow getWindow() const { return window; }
+    /** Where a point of the window (its own coordinates) is on the screen. */
+    std::pair<int, int> toScreen (int x, int y) const;
     Steinberg::ViewRect getViewSize() const { return viewSize; }
     int getResizeRequests() const { return resizeRequests; }
 
@@ -158,7 +163,8 @@ private:
 };
 
 //==============================================================================
-/** Counts the controller's edits, as a host records automation from them. */
+/** Counts the controller's edits, as a host records automation from them, and
+    keeps each parameter's gestures and last value. */
 class ComponentHandler final : public Steinberg::Vst::IComponentHandler
 {
 public:
@@ -166,15 +172,72 @@ public:
     Steinberg::uint32 PLUGIN_API addRef() override { return ++references; }
     Steinberg::uint32 PLUGIN_API release() override { return --references; }
 
-    tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID) override { ++begun; return Steinberg::kResultOk; }
-    tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override { ++performed; return Steinberg::kResultOk; }
-    tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID) override { ++ended; return Steinberg::kResultOk; }
+    tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID) override;
+    tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override;
+    tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID) override;
     tresult PLUGIN_API restartComponent (Steinberg::int32) override { ++restarts; return Steinberg::kResultOk; }
 
     std::atomic<int> begun { 0 }, performed { 0 }, ended { 0 }, restarts { 0 };
 
+    /** What the host recorded of one parameter. */
+    struct Record
+    {
+        int begun = 0, performed = 0, ended = 0;
+        double lastValue = -1.0;
+    };
+
+    Record recordOf (Steinberg::Vst::ParamID) const;
+    void forget (Steinberg::Vst::ParamID);
+
 private:
+    mutable std::mutex recordsLock;
+    std::map<Steinberg::Vst::ParamID, Record> records;
     std::atomic<Steinberg::uint32> references { 1 };
+};
+
+//==============================================================================
+/** The user's mouse and keyboard, through the X server's XTEST extension: the
+    window manager and the plug-in see the presses as they see a person's. */
+class FakeInput
+{
+public:
+    explicit FakeInput (Display*);
+
+    bool isAvailable() const { return available; }
+
+    void moveTo (int screenX, int screenY);
+    void press();
+    void release();
+    /** One key, pressed and released; Shift is held for the characters that need it. */
+    void key (unsigned long keysym, bool withShift = false);
+    /** Each character typed as a key (letters, digits, space, '-', '.', ','). */
+    void type (const std::string& text);
+
+private:
+    Display* display;
+    bool available = false;
+};
+
+//==============================================================================
+/** A window manager run on the test's X server for the life of this object. */
+class WindowManager
+{
+public:
+    /** Starts the program (found on the PATH) in its default configuration and
+        waits until it manages the screen. */
+    WindowManager (Display*, const std::string& program);
+    ~WindowManager();
+
+    bool isRunning() const { return running; }
+    const std::string& getError() const { return error; }
+
+    WindowManager (const WindowManager&) = delete;
+    WindowManager& operator= (const WindowManager&) = delete;
+
+private:
+    pid_t pid = -1;
+    bool running = false;
+    std::string error;
 };
 
 //==============================================================================
@@ -199,6 +262,8 @@ public:
     Steinberg::Vst::ParamID findParameter (const std::u16string& title) const;
     /** Sets a parameter from the host's side, as automation does. */
     void setParameter (Steinberg::Vst::ParamID, double normalised);
+    /** The parameter's value as the host reads it from the controller. */
+    double getParameter (Steinberg::Vst::ParamID) const;
 
     Steinberg::IPlugView* createEditorView();
 

@@ -351,6 +351,60 @@ TEST_F (SliderEntryInAWindow, CapsuleOverTheNameLabel)
     }
 }
 
+// Some window managers take the X focus from the plug-in's window for a moment
+// (openbox does on every click): JUCE then tells the focused field it lost the
+// focus, and nothing else has it. With the pointer over the window the entry
+// goes on and takes the keyboard back; a click in another window takes the
+// focus with the pointer outside, and the entry ends, applying nothing.
+TEST_F (SliderEntryInAWindow, TheWindowLosingTheFocusEndsAnEntryOnlyWithThePointerOutside)
+{
+    for (const bool pointerOverTheWindow : { true, false })
+    {
+        for (auto* slider : { &knob, &fader })
+        {
+            SCOPED_TRACE (juce::String (slider == &knob ? "field over the knob" : "capsule over the label")
+                          + (pointerOverTheWindow ? ", pointer over the window" : ", pointer elsewhere"));
+            // The window spans (100, 100) to (500, 400) on the screen.
+            juce::Desktop::setMousePosition (pointerOverTheWindow ? juce::Point<int> (150, 350) : juce::Point<int> (900, 900));
+            slider->setValue (-3.0, juce::dontSendNotification);
+
+            doubleClick (*slider);
+            ASSERT_TRUE (slider->isEditing());
+            auto* field = slider == &knob ? inlineEditorOf (knob)->getCurrentTextEditor() : &capsule()->getTextField();
+            ASSERT_NE (field, nullptr);
+            field->insertTextAtCaret ("-7");
+
+            peer->handleFocusLoss();
+            pumpMessages();
+
+            if (pointerOverTheWindow)
+            {
+                EXPECT_TRUE (slider->isEditing());
+                EXPECT_TRUE (field->hasKeyboardFocus (false)) << "the field took the keyboard back";
+                EXPECT_EQ (field->getText(), "-7");
+                key (juce::KeyPress::returnKey);
+                EXPECT_EQ (slider->getValue(), -7.0);
+            }
+            else
+            {
+                EXPECT_FALSE (slider->isEditing());
+                EXPECT_EQ (slider->getValue(), -3.0);
+            }
+
+            // The capsule fades out and goes.
+            if (auto* open = capsule())
+            {
+                now += 50;
+                open->timerCallback();
+            }
+
+            pumpMessages();
+            EXPECT_EQ (capsule(), nullptr);
+            EXPECT_EQ (inlineEditorsAlive (knob), 0);
+        }
+    }
+}
+
 TEST_F (SliderEntryInAWindow, CapsuleReturnWithAnUnchangedNumberStillShowsTheValue)
 {
     doubleClick (fader);
