@@ -31,10 +31,23 @@ protected:
 
         input = std::make_unique<FakeInput> (display);
         ASSERT_TRUE (input->isAvailable()) << "the X server has no XTEST extension";
+
+        // One insert with its editor open, at 100 %.
+        instance = makeInstance();
+        ASSERT_TRUE (instance->isValid());
+        window = openEditor (*instance);
+        ASSERT_NE (window, nullptr);
+        ASSERT_EQ (window->getViewSize().getWidth(), 832);
     }
 
     void TearDown() override
     {
+        window.reset();
+        instance.reset();
+
+        if (runLoop != nullptr)
+            runLoop->runFor (100);
+
         input.reset();
         BareHostEditor::TearDown();
     }
@@ -56,17 +69,38 @@ protected:
         }
     }
 
+    /** Double-clicks a control and serves the host's loop until the gesture
+        of each press has ended (a press on a knob or fader is one), and the
+        field the double-click opens has faded in. */
+    bool doubleClickReaches (Steinberg::Vst::ParamID id, int x, int y)
+    {
+        const auto before = instance->handler.recordOf (id).begun;
+        click (*window, x, y, 2);
+
+        const auto reached = runLoop->runUntil ([&]
+        {
+            const auto record = instance->handler.recordOf (id);
+            return record.begun >= before + 2 && record.ended == record.begun;
+        }, 3000);
+
+        runLoop->runFor (100);
+        EXPECT_TRUE (reached) << "the double-click did not reach the control";
+        return reached;
+    }
+
     /** Serves the host's loop until the parameter's last edit reads this value. */
-    bool hostSees (const Instance& instance, Steinberg::Vst::ParamID id, double normalised, int timeoutMs = 3000)
+    bool hostSees (Steinberg::Vst::ParamID id, double normalised, int timeoutMs = 3000)
     {
         return runLoop->runUntil ([&]
         {
-            const auto record = instance.handler.recordOf (id);
+            const auto record = instance->handler.recordOf (id);
             return std::abs (record.lastValue - normalised) < 1.0e-5 && record.ended == record.begun;
         }, timeoutMs);
     }
 
     std::unique_ptr<FakeInput> input;
+    std::unique_ptr<Instance> instance;
+    std::unique_ptr<EditorWindow> window;
 };
 
 std::filesystem::path userPresetsFolder()
@@ -79,12 +113,6 @@ std::filesystem::path userPresetsFolder()
 // small field over their name.
 TEST_F (BareHostTyping, ATypedValueReachesTheHost)
 {
-    auto instance = makeInstance();
-    ASSERT_TRUE (instance->isValid());
-    auto window = openEditor (*instance);
-    ASSERT_NE (window, nullptr);
-    ASSERT_EQ (window->getViewSize().getWidth(), 832);
-
     const struct
     {
         const char* control;
@@ -92,11 +120,14 @@ TEST_F (BareHostTyping, ATypedValueReachesTheHost)
         int x, y;
         const char* typed;
         double normalised; // of the typed value on the parameter's range
+        bool inOptionsPanel = false;
     } cases[] = {
         { "INPUT knob", u"Input", 104, 184, "-6", (-6.0 + 30.0) / 60.0 },
         { "OUTPUT knob", u"Output", 104, 344, "12", (12.0 + 30.0) / 60.0 },
         { "THRESH fader", u"Threshold", 344, 268, "-20", (-20.0 + 50.0) / 50.0 },
         { "PUSH fader", u"PUSH", 512, 304, "40", 40.0 / 100.0 },
+        // The options panel's knobs: the panel at (392, 72), its dc knob at (240, 112), 64 px.
+        { "dc knob", u"DC Threshold", 392 + 272, 72 + 144, "40", 0.4, true },
     };
 
     for (const auto& c : cases)
@@ -105,15 +136,22 @@ TEST_F (BareHostTyping, ATypedValueReachesTheHost)
         const auto id = instance->findParameter (c.title);
         ASSERT_NE (id, (Steinberg::Vst::ParamID) -1);
 
-        click (*window, c.x, c.y, 2);
-        runLoop->runFor (300); // the field opens and fades in
+        if (c.inOptionsPanel)
+        {
+            click (*window, 705, 32); // "+"
+            settledPicture (*window);
+        }
+
+        // Once the double-click's own gestures have ended, only what the
+        // typing sends is counted.
+        ASSERT_TRUE (doubleClickReaches (id, c.x, c.y));
         instance->handler.forget (id);
 
         input->type (c.typed);
         runLoop->runFor (100);
         input->key (XK_Return);
 
-        EXPECT_TRUE (hostSees (*instance, id, c.normalised)) << "typed " << c.typed << ", the host got "
+        EXPECT_TRUE (hostSees (id, c.normalised)) << "typed " << c.typed << ", the host got "
                                                               << instance->handler.recordOf (id).lastValue;
         const auto record = instance->handler.recordOf (id);
         EXPECT_EQ (record.begun, 1);
@@ -123,21 +161,12 @@ TEST_F (BareHostTyping, ATypedValueReachesTheHost)
         // The value's read-out fades before the next control is tried.
         runLoop->runFor (400);
     }
-
-    window.reset();
-    instance.reset();
-    runLoop->runFor (100);
 }
 
 // Escape leaves the value as it was, and so does a click elsewhere in the
 // editor, after the same double-click and typing.
 TEST_F (BareHostTyping, EscapeOrAClickElsewhereLeavesTheValue)
 {
-    auto instance = makeInstance();
-    ASSERT_TRUE (instance->isValid());
-    auto window = openEditor (*instance);
-    ASSERT_NE (window, nullptr);
-
     const auto id = instance->findParameter (u"Input");
     ASSERT_NE (id, (Steinberg::Vst::ParamID) -1);
     const auto before = instance->getParameter (id);
@@ -145,8 +174,8 @@ TEST_F (BareHostTyping, EscapeOrAClickElsewhereLeavesTheValue)
     for (const bool escape : { true, false })
     {
         SCOPED_TRACE (escape ? "Escape" : "a click elsewhere");
-        click (*window, 104, 184, 2);
-        runLoop->runFor (300);
+        instance->handler.forget (id);
+        ASSERT_TRUE (doubleClickReaches (id, 104, 184));
         input->type ("-6");
         runLoop->runFor (100);
 
@@ -163,28 +192,24 @@ TEST_F (BareHostTyping, EscapeOrAClickElsewhereLeavesTheValue)
         EXPECT_EQ (instance->getParameter (id), before);
         runLoop->runFor (400);
     }
-
-    window.reset();
-    instance.reset();
-    runLoop->runFor (100);
 }
 
 // The preset menu's "Save Preset", a name typed into its dialog, Return: the
 // preset is saved under that name.
 TEST_F (BareHostTyping, ANameTypedIntoSavePresetIsSaved)
 {
-    auto instance = makeInstance();
-    ASSERT_TRUE (instance->isValid());
-    auto window = openEditor (*instance);
-    ASSERT_NE (window, nullptr);
+    // Each click, once its effect shows and its fade has run.
+    const auto clickAndWait = [&] (int x, int y)
+    {
+        const auto before = window->capture();
+        click (*window, x, y);
+        EXPECT_TRUE (pictureChangesFrom (*window, before, 3000)) << "the click at " << x << ", " << y << " did nothing";
+        runLoop->runFor (400);
+    };
 
-    click (*window, 384, 32); // the preset display opens the menu
-    runLoop->runFor (500);
-    click (*window, 220, 73); // fold the FACTORY folder
-    runLoop->runFor (500);
-
-    click (*window, 226, 157); // "Save Preset"
-    runLoop->runFor (500);       // the dialog fades in, "My Preset" selected in its name field
+    clickAndWait (384, 32);  // the preset display opens the menu
+    clickAndWait (220, 73);  // fold the FACTORY folder
+    clickAndWait (226, 157); // "Save Preset": its dialog, "My Preset" selected in the name field
 
     input->type ("Typed 6");
     runLoop->runFor (100);
@@ -193,9 +218,5 @@ TEST_F (BareHostTyping, ANameTypedIntoSavePresetIsSaved)
     const auto saved = userPresetsFolder() / "Typed 6.bren";
     EXPECT_TRUE (runLoop->runUntil ([&] { return std::filesystem::exists (saved); }, 3000))
         << "no preset file " << saved;
-
-    window.reset();
-    instance.reset();
-    runLoop->runFor (100);
 }
 } // namespace

@@ -202,14 +202,16 @@ void RunLoop::serveOnce (Clock::time_point deadline)
 
     // The host's windows answer a window manager's WM_TAKE_FOCUS by taking
     // the focus to themselves, as a toolkit's top-level windows do (GTK's
-    // and Qt's); every other event is read so that Xlib's queue does not grow.
+    // and Qt's); a window closed since the request was sent answers nothing.
+    // Every other event is read so that Xlib's queue does not grow.
     while (XPending (display) > 0)
     {
         XEvent event;
         XNextEvent (display, &event);
 
         if (event.type == ClientMessage && event.xclient.message_type == XInternAtom (display, "WM_PROTOCOLS", False)
-            && (Atom) event.xclient.data.l[0] == XInternAtom (display, "WM_TAKE_FOCUS", False))
+            && (Atom) event.xclient.data.l[0] == XInternAtom (display, "WM_TAKE_FOCUS", False)
+            && std::find (hostWindows.begin(), hostWindows.end(), event.xclient.window) != hostWindows.end())
         {
             XSetInputFocus (display, event.xclient.window, RevertToParent, (Time) event.xclient.data.l[1]);
         }
@@ -293,6 +295,7 @@ bool EditorWindow::open()
 
     Atom protocols[] { XInternAtom (display, "WM_DELETE_WINDOW", False), XInternAtom (display, "WM_TAKE_FOCUS", False) };
     XSetWMProtocols (display, window, protocols, 2);
+    runLoop.addHostWindow (window);
     XMapWindow (display, window);
     XSync (display, False);
 
@@ -317,6 +320,7 @@ void EditorWindow::close()
 
     if (window != 0)
     {
+        runLoop.removeHostWindow (window);
         XDestroyWindow (display, window);
         XSync (display, False);
         window = 0;

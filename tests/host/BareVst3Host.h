@@ -19,6 +19,7 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -84,6 +85,11 @@ public:
     bool runUntil (const std::function<bool()>& done, int timeoutMs);
     void runFor (int milliseconds);
 
+    /** The host's own top-level windows that are open, whose focus requests
+        from a window manager it answers. */
+    void addHostWindow (XWindow w) { hostWindows.push_back (w); }
+    void removeHostWindow (XWindow w) { hostWindows.erase (std::remove (hostWindows.begin(), hostWindows.end(), w), hostWindows.end()); }
+
     int getDescriptorCallbacks() const { return descriptorCallbacks; }
     int getTimerCallbacks() const { return timerCallbacks; }
     bool hasRegistrations() const { return ! handlers.empty() || ! timers.empty(); }
@@ -111,6 +117,7 @@ private:
     Display* display;
     std::vector<Handler> handlers;
     std::vector<Timer> timers;
+    std::vector<XWindow> hostWindows;
     std::atomic<Steinberg::uint32> references { 1 };
     int descriptorCallbacks = 0;
     int timerCallbacks = 0;
