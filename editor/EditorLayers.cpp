@@ -6,7 +6,6 @@
 #include "editor/KestrelAudioProcessorEditor.h"
 
 #include "engine/ParameterTable.h"
-#include "ui/TypedEntryFocus.h"
 
 namespace
 {
@@ -180,21 +179,12 @@ void KestrelAudioProcessorEditor::dialogClosed (juce::Component* host)
 
 // The window system hands the focus to the editor when its window becomes
 // active; with a dialog open it belongs to the dialog, so that its keys keep
-// working and nothing behind it takes them. A value being typed keeps it too:
-// a window manager that focuses the host's window on every click takes the X
-// focus away during the double-click that opens the entry, and the framework
-// gives it back to the editor, not to the entry's field.
-void KestrelAudioProcessorEditor::focusGained (FocusChangeType cause)
+// working and nothing behind it takes them.
+void KestrelAudioProcessorEditor::focusGained (FocusChangeType)
 {
     if (openDialogCount > 0)
-    {
         if (auto* top = topDialogHost.getComponent())
             bringDialogToFront (*top);
-    }
-    else if (cause == focusChangedDirectly)
-    {
-        BrenUI::TypedEntryFocus::giveKeyboardBack (*this);
-    }
 }
 
 void KestrelAudioProcessorEditor::closeCallout()

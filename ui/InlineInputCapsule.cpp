@@ -66,7 +66,7 @@ void InlineInputCapsule::show (juce::Component& parent, juce::Rectangle<int> tar
     textField.setCaretPosition (0);
     textField.setVisible (true);
     BrenUI::TypedEntryFocus::setOpen (textField, true);
-    textField.grabKeyboardFocus();
+    BrenUI::TypedEntryFocus::takeKeyboard (textField);
     textField.setCaretVisible (true);
 
     state = fadingIn;

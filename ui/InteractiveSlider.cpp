@@ -570,7 +570,7 @@ void InteractiveSlider::openInlineEditor()
     {
         field->setText ({}, false);
         field->setCaretPosition (0);
-        field->grabKeyboardFocus();
+        BrenUI::TypedEntryFocus::takeKeyboard (*field);
         field->setCaretVisible (true);
         field->setJustification (juce::Justification::centred);
         field->setIndents (0, juce::jmax (0, juce::roundToInt (((float) height - valueFontHeight) / 2.0f)));

@@ -5,25 +5,24 @@ namespace BrenUI::TypedEntryFocus
 namespace
 {
 const juce::Identifier openProperty ("brenTypedEntryOpen");
-
-bool isOpen (const juce::Component& component)
-{
-    return component.getProperties().contains (openProperty);
-}
-
-juce::TextEditor* findOpenFieldWithoutFocus (juce::Component& root)
-{
-    if (auto* field = dynamic_cast<juce::TextEditor*> (&root))
-        if (isOpen (*field) && field->isShowing() && ! field->hasKeyboardFocus (false))
-            return field;
-
-    for (auto* child : root.getChildren())
-        if (auto* field = findOpenFieldWithoutFocus (*child))
-            return field;
-
-    return nullptr;
-}
 } // namespace
+
+void takeKeyboard (juce::TextEditor& field)
+{
+    field.grabKeyboardFocus();
+
+    // The window remembers the component that held the focus when it last lost
+    // it, and gives the focus back to that one. A loss the window has not yet
+    // been told of may still be on its way, from before the field opened: a
+    // loss and a return now make the field the one it remembers. The field
+    // hears of both; its entry goes on, since it has the focus when the loss's
+    // message arrives.
+    if (auto* peer = field.getPeer(); peer != nullptr && field.hasKeyboardFocus (false))
+    {
+        peer->handleFocusLoss();
+        peer->handleFocusGain();
+    }
+}
 
 void setOpen (juce::TextEditor& field, bool shouldBeOpen)
 {
@@ -35,7 +34,7 @@ void setOpen (juce::TextEditor& field, bool shouldBeOpen)
 
 bool lossEndsEntry (juce::TextEditor& field)
 {
-    // The window system may already have given the focus back.
+    // The window may already have given the focus back.
     if (field.hasKeyboardFocus (true))
         return false;
 
@@ -48,22 +47,11 @@ bool lossEndsEntry (juce::TextEditor& field)
     // the window manager or the host, and the entry goes on.
     auto* window = field.getTopLevelComponent();
 
-    if (! isOpen (field) || ! field.isShowing() || window == nullptr
+    if (! field.getProperties().contains (openProperty) || ! field.isShowing() || window == nullptr
         || ! window->getScreenBounds().contains (juce::Desktop::getMousePosition()))
         return true;
 
-    field.grabKeyboardFocus();
-    return false;
-}
-
-bool giveKeyboardBack (juce::Component& root)
-{
-    if (auto* field = findOpenFieldWithoutFocus (root))
-    {
-        field->grabKeyboardFocus();
-        return true;
-    }
-
+    takeKeyboard (field);
     return false;
 }
 } // namespace BrenUI::TypedEntryFocus

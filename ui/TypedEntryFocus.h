@@ -5,19 +5,20 @@
 //
 // Some window managers (openbox in its default configuration, for one) focus
 // the host's top-level window on every click, so the plug-in's own window
-// loses the X focus and gets it back during a double-click. JUCE reports each
-// loss to the focused component, and on the way back restores the focus to
-// whichever component held it at the loss: when the loss came just before the
-// double-click opened the entry, that is the editor, and the entry's field is
-// left without the keyboard, silently. Two rules keep the entry working:
+// loses the X focus and gets it back during the double-click that opens an
+// entry. JUCE tells the focused component of each loss, remembers it, and on
+// the way back gives the focus to the component it remembered, without a word
+// to the one that has it since. When the loss came just before the field
+// opened, that is the editor or a button clicked before, and the field is left
+// without the keyboard. So:
 //
+//  - a field that opens takes the keyboard and makes the window remember it
+//    (takeKeyboard), so that a focus coming back returns to the field;
 //  - a field's loss of focus ends its entry only when another component took
 //    the focus (a click elsewhere in the editor, Tab), or when the window lost
 //    it while the pointer was outside (a click in another window). While the
 //    pointer is over the window the entry stays open and takes the keyboard
-//    back;
-//  - when the window system hands the focus back to the editor, an open
-//    entry inside it takes the keyboard (giveKeyboardBack).
+//    back.
 //
 // Message thread only.
 
@@ -25,6 +26,10 @@
 
 namespace BrenUI::TypedEntryFocus
 {
+/** Gives the keyboard focus to the field of an entry that opens, and makes its
+    window remember the field as the component to give the focus back to. */
+void takeKeyboard (juce::TextEditor& field);
+
 /** Marks a field as the field of an open typed entry, or no longer. */
 void setOpen (juce::TextEditor& field, bool isOpen);
 
@@ -32,8 +37,4 @@ void setOpen (juce::TextEditor& field, bool isOpen);
     entry should end. When it should not and the field is without the focus,
     the field takes the keyboard back. */
 bool lossEndsEntry (juce::TextEditor& field);
-
-/** Gives the keyboard to the field of an open entry inside root that lacks it;
-    true when there was one. */
-bool giveKeyboardBack (juce::Component& root);
 } // namespace BrenUI::TypedEntryFocus

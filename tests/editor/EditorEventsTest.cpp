@@ -357,13 +357,13 @@ TEST_F (EditorEvents, PanelsFadeInFromTransparentAlsoWhenReopenedWhileFadingOut)
 }
 //==============================================================================
 // A window manager that focuses the host's window on every click (openbox)
-// takes the X focus from the plug-in's window at each press of a double-click
+// takes the X focus from the plug-in's window at each press of a double-click,
 // and JUCE's own press takes it back. When the second loss comes before the
 // double-click has opened a value's field and the return after it, JUCE gives
-// the focus back to the editor, which held it at the loss, and tells the
-// field nothing: the keys typed next went to the editor. The editor hands the
-// keyboard on to the open field.
-TEST_F (EditorEvents, ATypedValueKeepsTheKeyboardWhenTheWindowsFocusComesBackToTheEditor)
+// the focus back to whichever component held it at the loss (the editor, or a
+// button clicked before) and tells the field nothing: the keys typed next went
+// there. The field makes the window remember it instead.
+TEST_F (EditorEvents, ATypedValueKeepsTheKeyboardWhenTheWindowsFocusComesBack)
 {
     open();
 
@@ -387,14 +387,20 @@ TEST_F (EditorEvents, ATypedValueKeepsTheKeyboardWhenTheWindowsFocusComesBackToT
         InteractiveSlider& slider;
         const char* id;
         float typedValue;
+        juce::Component& focusedBefore;
     } cases[] = {
-        { "INPUT knob", inspect->inputGain(), ids::inputGain, -6.0f },
-        { "THRESH fader", inspect->threshold(), ids::threshold, -20.0f },
+        { "INPUT knob, the editor focused before", inspect->inputGain(), ids::inputGain, -6.0f, *editor },
+        { "THRESH fader, the editor focused before", inspect->threshold(), ids::threshold, -20.0f, *editor },
+        { "INPUT knob, the \"+\" button focused before", inspect->inputGain(), ids::inputGain, 12.0f, inspect->plus() },
+        { "PUSH fader, the \"+\" button focused before", inspect->push(), ids::evenSaturation, 40.0f, inspect->plus() },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.control);
+        c.focusedBefore.grabKeyboardFocus();
+        ASSERT_TRUE (c.focusedBefore.hasKeyboardFocus (false));
+
         const auto at = hostWindow.getLocalArea (&c.slider, c.slider.getLocalBounds()).getCentre().toFloat();
         const auto clickThroughThePeer = [&]
         {
@@ -405,14 +411,14 @@ TEST_F (EditorEvents, ATypedValueKeepsTheKeyboardWhenTheWindowsFocusComesBackToT
                                         juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
         };
 
+        // The window loses the focus (the component focused then is the one
+        // it remembers), the double-click opens the field, and the focus
+        // comes back.
         peer->handleFocusLoss();
         clickThroughThePeer();
-        peer->handleFocusGain();
-        peer->handleFocusLoss();
-        clickThroughThePeer();  // the double-click opens the field
+        clickThroughThePeer();
         ASSERT_TRUE (c.slider.isEditing());
         peer->handleFocusGain();
-        EXPECT_FALSE (editor->hasKeyboardFocus (false)) << "the open field has the keyboard";
 
         for (auto character : juce::String (juce::roundToInt (c.typedValue)))
             peer->handleKeyPress (juce::KeyPress (character, {}, character));
