@@ -23,7 +23,7 @@ InlineInputCapsule::InlineInputCapsule (BrenUI::MillisecondClock clockToUse)
     textField.onEscapeKey = [this] { dismiss(); };
     textField.onFocusLost = [this]
     {
-        if (BrenUI::TypedEntryFocus::lossEndsEntry (textField))
+        if (state != fadingOut && BrenUI::TypedEntryFocus::lossEndsEntry (textField))
             dismiss();
     };
 }
@@ -65,7 +65,6 @@ void InlineInputCapsule::show (juce::Component& parent, juce::Rectangle<int> tar
     textField.applyFontToAllText (font);
     textField.setCaretPosition (0);
     textField.setVisible (true);
-    BrenUI::TypedEntryFocus::setOpen (textField, true);
     BrenUI::TypedEntryFocus::takeKeyboard (textField);
     textField.setCaretVisible (true);
 
@@ -110,7 +109,6 @@ void InlineInputCapsule::dismiss()
 
 void InlineInputCapsule::startFadeOut()
 {
-    BrenUI::TypedEntryFocus::setOpen (textField, false);
     state = fadingOut;
     phaseStart = clock();
     startTimer (tickMs);

@@ -764,7 +764,6 @@ juce::TextEditor* InteractiveSlider::InlineEditLabel::createEditorComponent()
     field->setScrollbarsShown (false);
     field->setIndents (0, 0);
     field->setCaretVisible (false); // shown once the field is cleared and placed
-    BrenUI::TypedEntryFocus::setOpen (*field, true);
     return field;
 }
 

@@ -2,11 +2,6 @@
 
 namespace BrenUI::TypedEntryFocus
 {
-namespace
-{
-const juce::Identifier openProperty ("brenTypedEntryOpen");
-} // namespace
-
 void takeKeyboard (juce::TextEditor& field)
 {
     field.grabKeyboardFocus();
@@ -24,14 +19,6 @@ void takeKeyboard (juce::TextEditor& field)
     }
 }
 
-void setOpen (juce::TextEditor& field, bool shouldBeOpen)
-{
-    if (shouldBeOpen)
-        field.getProperties().set (openProperty, true);
-    else
-        field.getProperties().remove (openProperty);
-}
-
 bool lossEndsEntry (juce::TextEditor& field)
 {
     // The window may already have given the focus back.
@@ -47,7 +34,7 @@ bool lossEndsEntry (juce::TextEditor& field)
     // the window manager or the host, and the entry goes on.
     auto* window = field.getTopLevelComponent();
 
-    if (! field.getProperties().contains (openProperty) || ! field.isShowing() || window == nullptr
+    if (! field.isShowing() || window == nullptr
         || ! window->getScreenBounds().contains (juce::Desktop::getMousePosition()))
         return true;
 

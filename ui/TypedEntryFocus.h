@@ -30,9 +30,6 @@ namespace BrenUI::TypedEntryFocus
     window remember the field as the component to give the focus back to. */
 void takeKeyboard (juce::TextEditor& field);
 
-/** Marks a field as the field of an open typed entry, or no longer. */
-void setOpen (juce::TextEditor& field, bool isOpen);
-
 /** For a field of an open entry that was told it lost the focus: true when the
     entry should end. When it should not and the field is without the focus,
     the field takes the keyboard back. */
