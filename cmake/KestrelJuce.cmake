@@ -14,6 +14,18 @@
 # Both layers compile JUCE with the plug-in's public definitions (the
 # JucePlugin_* values), exactly as the plug-in's own code sees them.
 
+# Modules with patches (patches/<module>/) are compiled from mended copies.
+include(${CMAKE_CURRENT_LIST_DIR}/KestrelJucePatches.cmake)
+
+# The folder a module is compiled from: the mended copy where there is one.
+function(kestrel_juce_module_folder module out)
+    if(module IN_LIST KESTREL_JUCE_PATCHED_MODULES)
+        set(${out} "${KESTREL_JUCE_PATCHED_FOLDER}/${module}" PARENT_SCOPE)
+    else()
+        set(${out} "${JUCE_MODULES_DIR}/${module}" PARENT_SCOPE)
+    endif()
+endfunction()
+
 # The project's JUCE settings and build flags, for JUCE and for our own code.
 add_library(kestrel_juce_settings INTERFACE)
 target_compile_definitions(kestrel_juce_settings INTERFACE
@@ -68,8 +80,12 @@ target_link_libraries(kestrel_juce_audio
 target_compile_definitions(kestrel_juce_audio PRIVATE
     $<TARGET_PROPERTY:Kestrel,INTERFACE_COMPILE_DEFINITIONS>)
 
-get_target_property(kestrel_juce_modules_folder juce::juce_core INTERFACE_INCLUDE_DIRECTORIES)
-target_include_directories(kestrel_juce_audio PUBLIC ${kestrel_juce_modules_folder})
+# The package's module folder (behind the mended copies' folder, if any).
+set(kestrel_juce_modules_folder "${JUCE_MODULES_DIR}")
+if(KESTREL_JUCE_PATCHED_MODULES)
+    target_include_directories(kestrel_juce_audio PUBLIC "${KESTREL_JUCE_PATCHED_FOLDER}")
+endif()
+target_include_directories(kestrel_juce_audio PUBLIC "${kestrel_juce_modules_folder}")
 target_compile_definitions(kestrel_juce_audio PUBLIC
     JUCE_MODULE_AVAILABLE_juce_core=1
     JUCE_MODULE_AVAILABLE_juce_audio_basics=1
@@ -122,7 +138,8 @@ endforeach()
 # thread test. Everything that the audio and host threads reach stays
 # instrumented.
 if(KESTREL_SANITIZER STREQUAL "thread")
-    set_source_files_properties("${kestrel_juce_modules_folder}/juce_graphics/juce_graphics.cpp"
+    kestrel_juce_module_folder(juce_graphics graphics_folder)
+    set_source_files_properties("${graphics_folder}/juce_graphics.cpp"
         TARGET_DIRECTORY kestrel_juce PROPERTIES COMPILE_OPTIONS -fno-sanitize=thread)
 endif()
 
@@ -131,6 +148,3 @@ endif()
 target_link_libraries(kestrel_juce PUBLIC kestrel_juce_audio juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 target_compile_definitions(kestrel_juce PRIVATE
     $<TARGET_PROPERTY:Kestrel,INTERFACE_COMPILE_DEFINITIONS>)
-
-# The VST3 wrapper is compiled from a patched copy of its module.
-include(${CMAKE_CURRENT_LIST_DIR}/KestrelJucePatches.cmake)
