@@ -1,6 +1,6 @@
 # Checks that nothing in the build read a mended JUCE module from the package:
 #   cmake -DBUILD=<build folder> -DPACKAGE=<package's module folder>
-#         -DMODULES=<mended modules, ;-separated> -P cmake/CheckJucePatches.cmake
+#         -DMODULES=<mended modules, comma-separated> -P cmake/CheckJucePatches.cmake
 # The compiler's dependency files list every source and header each object was
 # made from; one that names the package's copy of a mended module means that
 # translation unit saw the unmended module beside the mended one.
@@ -8,10 +8,28 @@
 if(NOT MODULES)
     return()
 endif()
+string(REPLACE "," ";" MODULES "${MODULES}")
 
-file(GLOB_RECURSE depfiles "${BUILD}/*.o.d")
+# The objects the build makes now (an object left from an earlier
+# configuration may still lie in the folder).
+file(READ "${BUILD}/compile_commands.json" commands)
+string(JSON count LENGTH "${commands}")
+math(EXPR last "${count} - 1")
+set(depfiles "")
+foreach(i RANGE ${last})
+    string(JSON directory GET "${commands}" ${i} directory)
+    string(JSON command GET "${commands}" ${i} command)
+    string(REGEX MATCH " -o ([^ ]+)" output "${command}")
+    set(output "${CMAKE_MATCH_1}")
+    if(NOT IS_ABSOLUTE "${output}")
+        set(output "${directory}/${output}")
+    endif()
+    if(EXISTS "${output}.d")
+        list(APPEND depfiles "${output}.d")
+    endif()
+endforeach()
 if(NOT depfiles)
-    message(FATAL_ERROR "no dependency files under ${BUILD}: build it first")
+    message(FATAL_ERROR "no dependency files for the objects in ${BUILD}/compile_commands.json: build it first")
 endif()
 
 string(REPLACE ";" "|" alternatives "${MODULES}")

@@ -41,6 +41,12 @@ target_compile_definitions(kestrel_juce_settings INTERFACE
     JUCE_PLUGINHOST_VST3=1
     KESTREL_COMPANY_WEBSITE="${KESTREL_COMPANY_WEBSITE}"
     KESTREL_COMPANY_EMAIL="${KESTREL_COMPANY_EMAIL}")
+# Which modules are mended is part of every compile command, so that mending
+# one more module (or one less) rebuilds whatever included its headers from
+# the other copy; a build folder's dependency lists only name the files an
+# object was made from, not the ones it would find now.
+string(REPLACE ";" "," kestrel_mended_modules "${KESTREL_JUCE_PATCHED_MODULES}")
+target_compile_definitions(kestrel_juce_settings INTERFACE KESTREL_JUCE_MENDED_MODULES="${kestrel_mended_modules}")
 target_link_libraries(kestrel_juce_settings INTERFACE
     juce::juce_recommended_config_flags
     juce::juce_recommended_warning_flags)

@@ -81,8 +81,9 @@ protected:
         return instance;
     }
 
-    /** Opens the instance's editor in a window of the host's and waits until it has painted itself. */
-    std::unique_ptr<EditorWindow> openEditor (Instance& instance)
+    /** Opens the instance's editor in a window of the host's, placed at this
+        point of the screen, and waits until it has painted itself. */
+    std::unique_ptr<EditorWindow> openEditor (Instance& instance, int screenX = 0, int screenY = 0)
     {
         auto* view = instance.createEditorView();
 
@@ -93,7 +94,7 @@ protected:
         }
 
         auto window = std::make_unique<EditorWindow> (display, *runLoop, *view);
-        EXPECT_TRUE (window->open());
+        EXPECT_TRUE (window->open (screenX, screenY));
 
         const auto painted = runLoop->runUntil ([&]
         {

@@ -271,7 +271,7 @@ EditorWindow::~EditorWindow()
     close();
 }
 
-bool EditorWindow::open()
+bool EditorWindow::open (int screenX, int screenY)
 {
     if (view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID) != kResultTrue)
         return false;
@@ -279,9 +279,19 @@ bool EditorWindow::open()
     if (view->getSize (&viewSize) != kResultOk || viewSize.getWidth() <= 0 || viewSize.getHeight() <= 0)
         return false;
 
-    window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0,
+    window = XCreateSimpleWindow (display, DefaultRootWindow (display), screenX, screenY,
                                   (unsigned) viewSize.getWidth(), (unsigned) viewSize.getHeight(), 0, 0, 0);
     XSelectInput (display, window, StructureNotifyMask);
+
+    // Placed where the host asks, as a host restoring its window layout does.
+    if (auto* sizeHints = XAllocSizeHints())
+    {
+        sizeHints->flags = USPosition | PPosition;
+        sizeHints->x = screenX;
+        sizeHints->y = screenY;
+        XSetWMNormalHints (display, window, sizeHints);
+        XFree (sizeHints);
+    }
 
     // A top-level window as toolkits make them: it takes the keyboard focus,
     // and a window manager hands it over through WM_TAKE_FOCUS.
@@ -349,6 +359,18 @@ tresult PLUGIN_API EditorWindow::resizeView (IPlugView* viewToResize, ViewRect* 
     return kResultTrue;
 }
 
+void EditorWindow::moveTo (int screenX, int screenY)
+{
+    XMoveWindow (display, window, screenX, screenY);
+    XSync (display, False);
+}
+
+void EditorWindow::raise()
+{
+    XRaiseWindow (display, window);
+    XSync (display, False);
+}
+
 std::pair<int, int> EditorWindow::toScreen (int x, int y) const
 {
     int screenX = x, screenY = y;
@@ -361,16 +383,20 @@ std::vector<uint32> EditorWindow::capture() const
 {
     XWindowAttributes attributes;
     XGetWindowAttributes (display, window, &attributes);
+    return capture (0, 0, attributes.width, attributes.height);
+}
+
+std::vector<uint32> EditorWindow::capture (int x, int y, int width, int height) const
+{
     std::vector<uint32> pixels;
 
-    if (auto* image = XGetImage (display, window, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height,
-                                 AllPlanes, ZPixmap))
+    if (auto* image = XGetImage (display, window, x, y, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap))
     {
-        pixels.reserve ((size_t) (attributes.width * attributes.height));
+        pixels.reserve ((size_t) (width * height));
 
-        for (int y = 0; y < attributes.height; ++y)
-            for (int x = 0; x < attributes.width; ++x)
-                pixels.push_back ((uint32) XGetPixel (image, x, y) & 0xffffffu);
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                pixels.push_back ((uint32) XGetPixel (image, column, row) & 0xffffffu);
 
         XDestroyImage (image);
     }
@@ -469,6 +495,20 @@ void FakeInput::press()
 void FakeInput::release()
 {
     XTestFakeButtonEvent (display, 1, False, CurrentTime);
+    XSync (display, False);
+}
+
+void FakeInput::wheel (int notches, bool up)
+{
+    // X reports each notch of the wheel as a press and release of button 4 (up) or 5 (down).
+    const unsigned button = up ? 4 : 5;
+
+    for (int i = 0; i < notches; ++i)
+    {
+        XTestFakeButtonEvent (display, button, True, CurrentTime);
+        XTestFakeButtonEvent (display, button, False, CurrentTime);
+    }
+
     XSync (display, False);
 }
 

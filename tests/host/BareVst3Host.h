@@ -133,8 +133,9 @@ public:
     EditorWindow (Display*, RunLoop&, Steinberg::IPlugView&);
     ~EditorWindow();
 
-    /** Attaches the view to the window, as a host does when it opens the editor. */
-    bool open();
+    /** Attaches the view to the window, as a host does when it opens the editor;
+        the window asks to be placed at this point of the screen. */
+    bool open (int screenX = 0, int screenY = 0);
     /** Detaches the view and lets it go, as a host does when the user closes the editor. */
     void close();
 
@@ -144,6 +145,10 @@ public:
     tresult PLUGIN_API resizeView (Steinberg::IPlugView*, Steinberg::ViewRect*) override;
 
     XWindow getWindow() const { return window; }
+    /** Moves the host's window on the screen (its frame, under a window manager). */
+    void moveTo (int screenX, int screenY);
+    /** Raises the host's window above the host's others. */
+    void raise();
     /** Where a point of the window (its own coordinates) is on the screen. */
     std::pair<int, int> toScreen (int x, int y) const;
     Steinberg::ViewRect getViewSize() const { return viewSize; }
@@ -152,6 +157,8 @@ public:
     /** The window's pixels as they are on the screen (the plug-in's child
         windows included), 0xRRGGBB per pixel, row by row. */
     std::vector<Steinberg::uint32> capture() const;
+    /** The same of one area of the window, in the window's own coordinates. */
+    std::vector<Steinberg::uint32> capture (int x, int y, int width, int height) const;
     /** True when the window has a mapped child window (the plug-in's). */
     bool hasMappedChild() const;
 
@@ -215,6 +222,8 @@ public:
     void moveTo (int screenX, int screenY);
     void press();
     void release();
+    /** Turns the wheel by whole notches, up (away from the user) or down. */
+    void wheel (int notches, bool up);
     /** One key, pressed and released; Shift is held for the characters that need it. */
     void key (unsigned long keysym, bool withShift = false);
     /** Each character typed as a key (letters, digits, space, '-', '.', ','). */
