@@ -1,9 +1,10 @@
 // Audio through the bare host when the host breaks its side of the contract
 // the way buggy hosts and damaged sessions do: blocks longer than the maximum
-// it prepared, setups that cannot be prepared, null pointers and negative
-// counts where there should be buses and channels. The process survives every case, no
-// buffer is read or written outside, and the sound is what the host would
-// have had from a host that kept to the contract.
+// it prepared, setups that cannot be prepared, a layout changed without a new
+// activation, null pointers and negative counts where there should be buses
+// and channels. The process survives every case, no buffer is read or written
+// outside, and the sound is what the host would have had from a host that
+// kept to the contract.
 //
 // Each table's rows are cases of their own (a crash names its row); they run
 // again under AddressSanitizer with the other interface tests.
@@ -362,6 +363,42 @@ TEST_F (BareHostProcessing, ARefusedSetupChangesNothing)
     const auto expected = twinDriver.processInPieces (signal, maximum);
     ASSERT_NE (expected, signal);
     EXPECT_TRUE (closeWithin (output, expected, driftTolerance));
+}
+
+// A host that changes the bus layout while the insert is inactive and
+// processes before it activates it again (out of contract, as the refused
+// setup above): the wrapper's buffers follow the new layout, and the
+// processor, prepared for the old one, passes the blocks on as they came.
+// JUCE 7.0.5's wrapper kept its buffers for the old layout's channels: from
+// mono to stereo the first block crashed.
+TEST_F (BareHostProcessing, ABlockInANewLayoutBeforeActivationPassesUnchanged)
+{
+    auto instance = makeInstance();
+    ProcessingDriver driver (*instance);
+    ASSERT_EQ (driver.prepare (sampleRate, 512, 1), kResultOk);
+    const Channels mono { makeSignal (512).front() };
+    EXPECT_NE (driver.process (mono), mono);
+    ASSERT_EQ (driver.setProcessing (false), kResultOk);
+    ASSERT_EQ (driver.setActive (false), kResultOk);
+    ASSERT_EQ (driver.setChannels (2), kResultOk);
+
+    for (const size_t length : { 512, 2048 })
+    {
+        SCOPED_TRACE ("a stereo block of " + std::to_string (length));
+        const auto input = makeSignal (length);
+        EXPECT_EQ (driver.process (input), input);
+        EXPECT_EQ (driver.lastResult(), kResultOk);
+        EXPECT_TRUE (driver.lastCallStayedInside());
+    }
+
+    // Activated again, it is prepared for stereo and processes it.
+    ASSERT_EQ (driver.setActive (true), kResultOk);
+    ASSERT_EQ (driver.setProcessing (true), kResultOk);
+    const auto input = makeSignal (512);
+    const auto output = driver.process (input);
+    EXPECT_TRUE (driver.lastCallStayedInside());
+    EXPECT_TRUE (allFinite (output));
+    EXPECT_NE (output, input);
 }
 
 //==============================================================================
