@@ -331,6 +331,32 @@ INSTANTIATE_TEST_SUITE_P (Setups, BareHostSetup,
                                              Setup { "rate 10^9", true, 1.0e9, 512, false, false }),
                           rowName<Setup>);
 
+// A maximum far beyond any block a host sends (2^31 - 1 samples) is taken:
+// the insert is prepared for as much as it can hold, and a block longer than
+// that goes through in pieces, sounding as a twin prepared for 512 samples
+// given the same signal in pieces. JUCE 7.0.5's wrapper sized every buffer
+// from the host's maximum, asked for gigabytes and threw std::bad_alloc
+// through the interface.
+TEST_F (BareHostProcessing, AMaximumFarBeyondAnyBlockIsTakenAndLongBlocksGoInPieces)
+{
+    auto huge = makeInstance();
+    auto twin = makeInstance();
+    ProcessingDriver hugeMaximum (*huge), pieces (*twin);
+    ASSERT_EQ (hugeMaximum.prepare (sampleRate, std::numeric_limits<int32>::max()), kResultOk);
+    ASSERT_EQ (pieces.prepare (sampleRate, 512), kResultOk);
+
+    // Longer than any size the insert would prepare for.
+    const auto signal = makeSignal (100000);
+    const auto output = hugeMaximum.process (signal);
+    EXPECT_EQ (hugeMaximum.lastResult(), kResultOk);
+    EXPECT_TRUE (hugeMaximum.lastCallStayedInside());
+
+    const auto expected = pieces.processInPieces (signal, 512);
+    ASSERT_TRUE (allFinite (expected));
+    EXPECT_TRUE (allFinite (output));
+    EXPECT_TRUE (closeWithin (output, expected, driftTolerance));
+}
+
 // A refused setup leaves the one before it in force: activated again after
 // it, the insert sounds as its twin that never got it, not as one prepared
 // at the refused setup's 8 kHz (or not at all).
