@@ -274,6 +274,12 @@ public:
 
     Steinberg::IPlugView* createEditorView();
 
+    /** The plug-in's interfaces, for a host that drives them call by call
+        (BareHostProcessing.h). */
+    Steinberg::Vst::IComponent* getComponent() const { return component; }
+    Steinberg::Vst::IAudioProcessor* getProcessor() const { return processor; }
+    Steinberg::Vst::IEditController* getController() const { return controller; }
+
     ComponentHandler handler;
 
     Instance (const Instance&) = delete;
