@@ -5,6 +5,8 @@
 #include "state/PresetPaths.h"
 #include "state/SlotTrees.h"
 
+#include <cmath>
+
 namespace kestrel
 {
 namespace
@@ -110,7 +112,14 @@ void AbSlots::setSlotPresetInfo (int slot, const juce::String& presetPath, bool 
     slotHasBaseline[s].store (hasBaseline);
 
     for (size_t i = 0; i < (size_t) ids::numTracked; ++i)
-        baselines[s][i].store (i < values.size() ? juce::jlimit (0.0f, 1.0f, values[i]) : 0.0f);
+    {
+        const auto value = i < values.size() ? values[i] : 0.0f;
+
+        // A value that is not a number leaves the one the slot had: it would
+        // make the parameter dirty for good and be stored with the slot.
+        if (! std::isnan (value))
+            baselines[s][i].store (juce::jlimit (0.0f, 1.0f, value));
+    }
 
     slotDirty[s].store (dirty);
     markStateChanged();
@@ -147,7 +156,13 @@ juce::ValueTree AbSlots::slotTreeFromBlob (const juce::MemoryBlock& blob) const
         return {};
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    return tree.isValid() && tree.getType() == parameters.state.getType() ? tree : juce::ValueTree();
+
+    // A value that is no finite number would reach the parameter as it is and
+    // stay in the stored state; such a blob is refused whole, as the host state
+    // and preset readers refuse theirs.
+    return tree.isValid() && tree.getType() == parameters.state.getType() && holdsOnlyFiniteValues (tree, parameters)
+             ? tree
+             : juce::ValueTree();
 }
 
 bool AbSlots::isValidSlotBlob (const juce::MemoryBlock& blob) const

@@ -151,7 +151,7 @@ private:
     std::atomic<bool> stateChanged { false };
 
     void switchTo (int slot);
-    juce::ValueTree slotTreeFromBlob (const juce::MemoryBlock& blob) const;  // invalid unless of the live type
+    juce::ValueTree slotTreeFromBlob (const juce::MemoryBlock& blob) const;  // invalid unless of the live type, all values finite
 
     JUCE_DECLARE_NON_COPYABLE (AbSlots)
 };

@@ -3,6 +3,8 @@
 #include "engine/ParameterTable.h"
 #include "state/PresetFiles.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::Identifier paramType { "PARAM" };
@@ -34,6 +36,16 @@ bool findParamValueInXml (const juce::XmlElement& element, const juce::String& i
             return true;
 
     return false;
+}
+
+bool holdsOnlyFiniteValues (const juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameterState)
+{
+    for (const auto& child : tree)
+        if (parameterState.getParameter (child.getProperty (idProperty).toString()) != nullptr
+            && child.hasProperty (valueProperty) && ! std::isfinite ((double) child.getProperty (valueProperty)))
+            return false;
+
+    return true;
 }
 
 void resetParamsToDefaults (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameterState)

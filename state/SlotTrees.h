@@ -11,6 +11,12 @@
 bool findParamValueInXml (const juce::XmlElement& element, const juce::String& id, float& out,
                           const juce::RangedAudioParameter* parameter);
 
+/** Whether every value the parameter state would take from the tree (the
+    "value" of each direct child whose "id" names one of its parameters) reads
+    as a finite number. The framework reads "nan" and "inf" texts as such and
+    hands them to the parameter as they are. */
+bool holdsOnlyFiniteValues (const juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameterState);
+
 /** Sets every "PARAM" of a known parameter, at any depth, to the layout default. */
 void resetParamsToDefaults (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameterState);
 

@@ -4,6 +4,8 @@
 // restored bypass. The slot rules themselves are tested in tests/state.
 
 #include "processor/KestrelAudioProcessor.h"
+#include "processor/ProcessorDriver.h"
+#include "state/PresetTestSupport.h"
 #include "state/SlotTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +126,96 @@ TEST (ProcessorSlots, StateFunctionsCarryBothSlotsAndTellTheHostTheBypass)
 
     restored.handleAsyncUpdate();
     EXPECT_EQ (changes.take(), 1);
+}
+
+// A stored value that the framework reads as NaN or infinity, through each way a
+// stored state reaches the live parameters: refused, so every parameter keeps
+// the value it had (a NaN Global Mix made the whole output NaN) and the sound
+// stays finite.
+TEST (ProcessorSlots, StoredValuesThatAreNoFiniteNumbersNeverReachTheSound)
+{
+    using namespace kestrel::test;
+    using testing_support::presetText;
+
+    // A state blob from the processor itself with Mix replaced by the text.
+    const auto slotBlobWith = [] (KestrelAudioProcessor& p, const char* text)
+    {
+        juce::MemoryBlock blob;
+        EXPECT_TRUE (p.getSlotBlob (0, blob));
+        return withValueText (blob, "Mix", text);
+    };
+
+    const auto putOnClipboard = [] (const juce::MemoryBlock& blob)
+    {
+        auto& clipboard = getStateClipboard();
+        const juce::ScopedLock lock (clipboard.lock);
+        clipboard.blob = blob;
+        clipboard.presetPath = "User/Pasted";
+        clipboard.hasBaseline = false;
+        clipboard.baseline.assign (17, 0.5f);
+    };
+
+    const struct { const char* what; std::function<void (KestrelAudioProcessor&, const char*)> apply; } ways[] = {
+        { "paste into the active slot", [&] (auto& p, auto* text) {
+              putOnClipboard (slotBlobWith (p, text));
+              kestrel::pasteClipboardToSlot (p.getSlots(), 0); } },
+        { "paste into the resting slot and switch to it", [&] (auto& p, auto* text) {
+              const auto resting = p.isStateA() ? 1 : 0;
+              putOnClipboard (slotBlobWith (p, text));
+              kestrel::pasteClipboardToSlot (p.getSlots(), resting);
+              resting == 0 ? p.switchToStateA() : p.switchToStateB(); } },
+        { "load into the active slot", [&] (auto& p, auto* text) { p.loadSlotFromBlob (0, slotBlobWith (p, text)); } },
+        { "apply to the live state", [&] (auto& p, auto* text) { p.applyActiveSlotBlob (slotBlobWith (p, text)); } },
+        { "host state with it in both slots", [] (auto& p, auto* text) {
+              juce::MemoryBlock state;
+              p.getStateInformation (state);
+              auto document = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+
+              for (auto* slot : { "STATE_A", "STATE_B" })
+                  setValueTextInSlot (*document, slot, "Mix", text);
+
+              juce::AudioProcessor::copyXmlToBinary (*document, state);
+              p.setStateInformation (state.getData(), (int) state.getSize()); } },
+        { "preset file", [] (auto& p, auto* text) {
+              testing_support::ScratchFolder scratch;
+              const auto file = testing_support::writeFile (scratch.folder.getChildFile ("Bad.bren"),
+                                                            presetText ({ { "threshold", "-40" }, { "Mix", text } }));
+              p.presetManager->loadPresetFile (file); } },
+    };
+
+    for (const auto& way : ways)
+    {
+        ProcessorDriver d ({ { "Mix", 0.4f }, { "threshold", -30.0f }, { "EvenSaturation", 40.0f } });
+        ASSERT_TRUE (d.processor.copySlot (0, 1));  // both slots alike
+
+        for (auto* text : { "nan", "-nan", "inf", "-inf" })
+        {
+            SCOPED_TRACE (juce::String (way.what) + ", Mix=" + text);
+            way.apply (d.processor, text);
+
+            EXPECT_FLOAT_EQ (getReal (d.processor, "Mix"), 0.4f);
+            EXPECT_FLOAT_EQ (getReal (d.processor, "threshold"), -30.0f);
+
+            for (int slot = 0; slot < 2; ++slot)
+            {
+                juce::MemoryBlock stored;
+                ASSERT_TRUE (d.processor.getSlotBlob (slot, stored)) << slot;
+                EXPECT_FLOAT_EQ (valueInBlob (stored, "Mix"), 0.4f) << slot;
+            }
+
+            auto audio = noise (2, 4096, 0.5f);
+            d.process (audio, 512);
+            int notFinite = 0;
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < audio.getNumSamples(); ++i)
+                    notFinite += std::isfinite (audio.getSample (ch, i)) ? 0 : 1;
+
+            EXPECT_EQ (notFinite, 0) << "output samples";
+        }
+    }
+
+    clearClipboard();
 }
 
 TEST (ProcessorSlots, ReleasingResourcesDropsAPendingChangeMessage)

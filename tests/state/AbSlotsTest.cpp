@@ -2,6 +2,7 @@
 // listener and the tick, switching, copying, resetting, and copy and paste
 // through the process-wide state clipboard.
 
+#include "state/ParameterCompare.h"
 #include "state/StateClipboard.h"
 #include "SlotTestSupport.h"
 
@@ -289,6 +290,94 @@ TEST (AbSlots, ForeignOrBrokenBlobsAreRefused)
     EXPECT_EQ (o.parameters.state.getType().toString(), "PARAMETERS_V2");
 }
 
+// Texts that the framework reads as a number that is not finite (a NaN, an
+// infinity, a number too large for a double), in a float, a choice and a switch.
+// A blob holding one is refused whole, by every operation that takes a blob:
+// the live parameters, both stored blobs and the slots' references, flags and
+// baselines stay exactly as they were, and a state saved afterwards restores
+// both slots.
+TEST (AbSlots, ABlobWithAValueThatIsNoFiniteNumberIsRefusedWhole)
+{
+    SlotOwner o;
+    auto& p = o.slots;
+    setReal (o, "Mix", 0.4f);
+    setReal (o, "threshold", -20.0f);
+    p.switchToStateB();
+    setReal (o, "ratio", 5.0f);
+    setReal (o, "TRAFO1", 0.0f);
+    p.setActiveSlotPresetPath ("User/Drums/Room");
+    o.tick();
+
+    // A usable blob with other values throughout, so that any part of it taken shows.
+    SlotOwner other;
+    setReal (other, "Mix", 0.25f);
+    setReal (other, "threshold", -35.0f);
+    setReal (other, "ratio", 1.0f);
+    setReal (other, "Attack", 3.0f);
+    juce::MemoryBlock source;
+    ASSERT_TRUE (other.slots.getSlotBlob (0, source));
+
+    const auto live = [&o]
+    {
+        std::map<juce::String, float> values;
+
+        for (auto* id : kestrel::ids::all)
+            values[id] = o.parameters.getRawParameterValue (id)->load();
+
+        return values;
+    };
+
+    const auto liveBefore = live();
+    const juce::MemoryBlock storedBefore[2] { p.getStoredBlob (0), p.getStoredBlob (1) };
+    const std::vector<float> baselinesBefore[2] { p.getSlotBaseline (0), p.getSlotBaseline (1) };
+
+    const struct { const char* what; std::function<bool (const juce::MemoryBlock&)> apply; } ways[] = {
+        { "load into the active slot", [&p] (auto& blob) { return p.loadSlotFromBlob (1, blob); } },
+        { "load into the resting slot", [&p] (auto& blob) { return p.loadSlotFromBlob (0, blob); } },
+        { "apply to the live state", [&p] (auto& blob) { return p.applyActiveSlotBlob (blob); } },
+        { "paste into the active slot", [&p] (auto& blob) {
+              return p.pasteSlot (1, blob, "Factory/Bass Thicker", false, true, std::vector<float> (17, 0.5f)); } },
+        { "paste into the resting slot", [&p] (auto& blob) {
+              return p.pasteSlot (0, blob, "Factory/Bass Thicker", false, true, std::vector<float> (17, 0.5f)); } },
+        { "check", [&p] (auto& blob) { return p.isValidSlotBlob (blob); } },
+    };
+
+    for (auto* id : { "Mix", "threshold", "ratio", "TRAFO1" })
+    {
+        for (auto* text : { "nan", "NaN", "-nan", " nan ", "inf", "-inf", "Infinity", "1e999", "-1e999" })
+        {
+            const auto blob = withValueText (source, id, text);
+
+            for (const auto& way : ways)
+            {
+                SCOPED_TRACE (juce::String (id) + "=\"" + text + "\", " + way.what);
+                EXPECT_FALSE (way.apply (blob));
+                EXPECT_EQ (live(), liveBefore);
+
+                for (int s = 0; s < 2; ++s)
+                {
+                    EXPECT_EQ (p.getStoredBlob (s), storedBefore[s]) << s;
+                    EXPECT_EQ (p.getSlotBaseline (s), baselinesBefore[s]) << s;
+                }
+
+                EXPECT_EQ (p.getSlotPresetPath (1), "User/Drums/Room");
+                EXPECT_FALSE (p.isStateA());
+            }
+        }
+    }
+
+    // What is stored reads back whole: neither slot falls back to a copy of the other.
+    SlotOwner restored;
+    restored.loadState (o.saveState());
+    EXPECT_EQ (slotValues (restored.slots, 0), slotValues (p, 0));
+    EXPECT_EQ (slotValues (restored.slots, 1), slotValues (p, 1));
+
+    // The same blob with a finite value out of range still loads, clamped.
+    ASSERT_TRUE (p.loadSlotFromBlob (1, withValueText (source, "Mix", "1e308")));
+    EXPECT_FLOAT_EQ (getReal (o, "Mix"), 1.0f);
+    EXPECT_FLOAT_EQ (getReal (o, "threshold"), -35.0f);
+}
+
 //==============================================================================
 TEST (StateClipboard, PasteBeforeAnyCopyDoesNothing)
 {
@@ -325,5 +414,59 @@ TEST (StateClipboard, CarriesASlotBetweenTwoInstances)
     ASSERT_TRUE (kestrel::pasteClipboardToSlot (target, 1));  // and into the resting one
     EXPECT_DOUBLE_EQ (slotValues (target, 1)["threshold"], -25.0);
     EXPECT_EQ (target.getSlotPresetPath (1), "Factory/Bass Thicker");
+}
+
+// The clipboard is shared by every instance in the process: what one pastes is
+// read as strictly as a state from the host. A blob holding a value that is
+// not a finite number is refused; a baseline value that is not a number leaves
+// the slot's own baseline value for that parameter.
+TEST (StateClipboard, ValuesThatAreNoNumbersNeverReachASlot)
+{
+    SlotOwner sourceOwner, targetOwner;
+    auto& target = targetOwner.slots;
+    setReal (sourceOwner, "Mix", 0.3f);
+    setReal (targetOwner, "Mix", 0.6f);
+    ASSERT_TRUE (kestrel::copySlotToClipboard (sourceOwner.slots, 0));
+
+    const auto copied = [] { const juce::ScopedLock lock (getStateClipboard().lock); return getStateClipboard().blob; }();
+    const auto targetBefore = [&target] { return std::pair { slotValues (target, 0), slotValues (target, 1) }; };
+    const auto before = targetBefore();
+
+    for (auto* text : { "nan", "-NaN", "inf", "-inf", "1e999" })
+    {
+        {
+            auto& clipboard = getStateClipboard();
+            const juce::ScopedLock lock (clipboard.lock);
+            clipboard.blob = withValueText (copied, "Mix", text);
+        }
+
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            EXPECT_FALSE (kestrel::pasteClipboardToSlot (target, slot)) << text << " into " << slot;
+            EXPECT_EQ (targetBefore(), before) << text << " into " << slot;
+            EXPECT_FLOAT_EQ (getReal (targetOwner, "Mix"), 0.6f) << text << " into " << slot;
+        }
+    }
+
+    // A good blob with a baseline that holds a NaN for Mix (tracked index 9).
+    const auto mixIndex = (size_t) kestrel::trackedIndexOf ("Mix");
+    ASSERT_EQ (mixIndex, 9u);
+    const auto kept = target.getSlotBaseline (1)[mixIndex];
+    {
+        auto& clipboard = getStateClipboard();
+        const juce::ScopedLock lock (clipboard.lock);
+        clipboard.blob = copied;
+        clipboard.baseline[mixIndex] = std::numeric_limits<float>::quiet_NaN();
+    }
+
+    ASSERT_TRUE (kestrel::pasteClipboardToSlot (target, 1));
+    const auto baseline = target.getSlotBaseline (1);
+    EXPECT_EQ (baseline[mixIndex], kept);
+    EXPECT_EQ (baseline[0], sourceOwner.slots.getSlotBaseline (0)[0]) << "the other values are the clipboard's";
+
+    SlotOwner restored;
+    restored.loadState (targetOwner.saveState());
+    EXPECT_EQ (restored.slots.getSlotBaseline (1), baseline) << "the baseline is stored as it is";
+    clearClipboard();
 }
 } // namespace

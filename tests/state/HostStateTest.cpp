@@ -230,6 +230,17 @@ TEST (HostState, DamagedDocumentsFallBackAsFarAsTheyMust)
               ui->setAttribute ("baselineA", "abc," + ui->getStringAttribute ("baselineA").fromFirstOccurrenceOf (",", false, false)); },
           Outcome::restoresClean },
         { "no UISTATE", [] (auto& d) { d.removeChildElement (d.getChildByName ("UISTATE"), true); }, Outcome::restoresClean },
+        // Values that the framework would read as NaN or infinity.
+        { "a value nan in slot A", [] (auto& d) { setValueTextInSlot (d, "STATE_A", "Mix", "nan"); }, Outcome::aIsCopyOfB },
+        { "a value -inf in slot B", [] (auto& d) { setValueTextInSlot (d, "STATE_B", "threshold", "-inf"); },
+          Outcome::bIsCopyOfA },
+        { "values nan in both slots", [] (auto& d) {
+              setValueTextInSlot (d, "STATE_A", "ratio", "NaN");
+              setValueTextInSlot (d, "STATE_B", "TRAFO1", "nan"); }, Outcome::nothingChanges },
+        { "a baseline token nan", [] (auto& d) {
+              auto* ui = d.getChildByName ("UISTATE");
+              ui->setAttribute ("baselineA", "nan," + ui->getStringAttribute ("baselineA").fromFirstOccurrenceOf (",", false, false)); },
+          Outcome::restoresClean },
     };
 
     for (const auto& c : cases)

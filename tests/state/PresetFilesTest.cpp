@@ -205,6 +205,8 @@ TEST_F (PresetFiles, ARefusedFileChangesNothing)
         { "missing value", "<PARAMETERS_V2><PARAM id=\"Attack\"/></PARAMETERS_V2>" },
         { "value with a comma", presetText ({ { "Attack", "1,5" } }) },
         { "value not finite", presetText ({ { "Attack", "1e999" } }) },
+        { "value nan", presetText ({ { "Attack", "10" }, { "Mix", "nan" } }) },
+        { "value inf", presetText ({ { "Attack", "10" }, { "Mix", "inf" } }) },
         { "different repeats", presetText ({ { "Attack", "10" }, { "Attack", "11" } }) },
     };
 

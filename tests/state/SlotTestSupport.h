@@ -110,6 +110,40 @@ inline std::map<juce::String, double> valuesIn (const juce::MemoryBlock& blob)
     return values;
 }
 
+/** A copy of a slot blob with the "value" of one parameter replaced by a text,
+    as a damaged or foreign state might carry it. */
+inline juce::MemoryBlock withValueText (const juce::MemoryBlock& blob, const juce::String& id, const juce::String& text)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    EXPECT_NE (xml, nullptr);
+
+    if (xml == nullptr)
+        return {};
+
+    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+        if (param->getStringAttribute ("id") == id)
+            param->setAttribute ("value", text);
+
+    juce::MemoryBlock out;
+    juce::AudioProcessor::copyXmlToBinary (*xml, out);
+    return out;
+}
+
+/** In a host state document, replaces the "value" of one parameter in the
+    slot blob of "STATE_A" or "STATE_B" by a text. */
+inline void setValueTextInSlot (juce::XmlElement& document, const char* slotTag, const juce::String& id,
+                                const juce::String& text)
+{
+    auto* slot = document.getChildByName (slotTag);
+    ASSERT_NE (slot, nullptr) << slotTag;
+    auto* encoded = slot->getFirstChildElement();
+    ASSERT_NE (encoded, nullptr) << slotTag;
+
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (blob.fromBase64Encoding (encoded->getText())) << slotTag;
+    encoded->setText (withValueText (blob, id, text).toBase64Encoding());
+}
+
 inline std::map<juce::String, double> slotValues (AbSlots& slots, int slot)
 {
     juce::MemoryBlock blob;
