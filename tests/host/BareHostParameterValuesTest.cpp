@@ -261,4 +261,22 @@ TEST_F (BareHostValues, ANaNFromTheControllerLeavesTheParameterAsItWas)
             << "after " << valueAfterwards;
     }
 }
+// The text a host asks for a NaN (getParamStringByValue, as an automation
+// lane labels its points) is that of the value the parameter keeps, as a
+// host that shows it next to the parameter expects.
+TEST_F (BareHostValues, TheTextOfANaNIsThatOfTheValueKept)
+{
+    auto* controller = instance->getController();
+
+    for (auto& parameter : parameters)
+    {
+        SCOPED_TRACE (parameter.title);
+        controller->setParamNormalized (parameter.id, parameter.startValue);
+
+        Vst::String128 kept {}, ofNotANumber {};
+        ASSERT_EQ (controller->getParamStringByValue (parameter.id, parameter.startValue, kept), kResultOk);
+        ASSERT_EQ (controller->getParamStringByValue (parameter.id, notANumber, ofNotANumber), kResultOk);
+        EXPECT_EQ (std::u16string (ofNotANumber), std::u16string (kept));
+    }
+}
 } // namespace
