@@ -1,6 +1,6 @@
 # Checks that nothing in the build read a mended JUCE module from the package:
 #   cmake -DBUILD=<build folder> -DPACKAGE=<package's module folder>
-#         -DMODULES=<mended modules, ;-separated> -P cmake/CheckJucePatches.cmake
+#         -DMODULES=<mended modules, comma-separated> -P cmake/CheckJucePatches.cmake
 # The compiler's dependency files list every source and header each object was
 # made from; one that names the package's copy of a mended module means that
 # translation unit saw the unmended module beside the mended one.
@@ -14,7 +14,7 @@ if(NOT depfiles)
     message(FATAL_ERROR "no dependency files under ${BUILD}: build it first")
 endif()
 
-string(REPLACE ";" "|" alternatives "${MODULES}")
+string(REPLACE "," "|" alternatives "${MODULES}")
 string(REGEX REPLACE "([][+.*()^$?\\\\])" "\\\\\\1" package_pattern "${PACKAGE}")
 set(failures "")
 set(objects_from_copies 0)

@@ -57,6 +57,15 @@ if(KESTREL_SANITIZER)
 endif()
 target_link_libraries(kestrel_juce_settings INTERFACE kestrel_sanitizer_settings)
 
+# Which modules are mended is part of every JUCE translation unit's flags, so
+# that a build made before a module had patches (or before they went) compiles
+# again what includes it: a header found in a new place alone does not.
+if(KESTREL_JUCE_PATCHED_MODULES)
+    string(JOIN "+" kestrel_patched_modules_list ${KESTREL_JUCE_PATCHED_MODULES})
+    target_compile_definitions(kestrel_juce_settings INTERFACE
+        KESTREL_JUCE_PATCHED_MODULES=${kestrel_patched_modules_list})
+endif()
+
 # Every static library that ends up in the VST3 module: position-independent,
 # and exporting nothing from it (only the plug-in entry points are public).
 function(kestrel_module_library target)

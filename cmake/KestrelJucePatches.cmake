@@ -93,6 +93,18 @@ function(kestrel_copy_and_patch_juce_module module)
     file(RENAME "${staging}/${module}" "${patched}")
     file(REMOVE_RECURSE "${staging}")
     file(WRITE "${stamp}" "${fingerprint}")
+
+    # Objects that this build folder made from the package's module before it
+    # had patches: no target makes them any more, and the check that no object
+    # came from the package's copy (juce_patches) would read them as the build's.
+    string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" source_pattern "${source}")
+    file(GLOB_RECURSE depfiles "${CMAKE_BINARY_DIR}/*.o.d")
+    foreach(depfile IN LISTS depfiles)
+        if(depfile MATCHES "\\.dir${source_pattern}/")
+            string(REGEX REPLACE "\\.d$" "" object "${depfile}")
+            file(REMOVE "${depfile}" "${object}")
+        endif()
+    endforeach()
     list(LENGTH patches count)
     message(STATUS "JUCE patches: ${module} copied to ${patched} with ${count} patch(es) applied")
 endfunction()
