@@ -9,8 +9,8 @@
 // instance at points inside those 4 s before the 32-bit millisecond counter
 // wraps, and just after it. JUCE 7.0.5 added its time-out to the counter
 // without minding the wrap: the thread looked overdue at once, was killed, and
-// the process aborted. Without the clock moved, the same steps run one after
-// another at an ordinary uptime.
+// the process aborted (the build mends it: patches/juce_core). Without the
+// clock moved, the same steps run one after another at an ordinary uptime.
 
 #include "BareHostFixture.h"
 #include "CerrRecorder.h"
