@@ -13,13 +13,20 @@
 // plug-in's bundle included. The waits that take a deadline on the monotonic
 // clock are moved back by the same amount, or a timed wait (JUCE's timer
 // thread, any std::condition_variable) would sleep for weeks.
+//
+// A test may also make one thread slow to wake from its timed waits
+// (MonotonicClockShift.h), with or without the clock moved.
+
+#include "MonotonicClockShift.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
 #include <time.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -64,7 +71,41 @@ timespec moved (const timespec& t, std::int64_t byNs)
     const auto ns = (std::int64_t) t.tv_sec * nanosecondsPerSecond + t.tv_nsec + byNs;
     return { (time_t) (ns / nanosecondsPerSecond), (long) (ns % nanosecondsPerSecond) };
 }
+
+// The thread whose wake-ups are delayed, and by how much (0: none).
+std::atomic<const char*> slowThreadName { "" };
+std::atomic<int> wakeUpDelayMs { 0 };
+
+// Called on the way out of a wait, the wait's mutex held again: a thread that
+// was woken but not yet run would not hold it, so it is let go meanwhile.
+void delayWakeUpIfSlowThread (pthread_mutex_t* mutex)
+{
+    const int delayMs = wakeUpDelayMs;
+
+    if (delayMs <= 0)
+        return;
+
+    char name[16] {};
+
+    if (pthread_getname_np (pthread_self(), name, sizeof (name)) != 0 || std::strcmp (name, slowThreadName.load()) != 0)
+        return;
+
+    const timespec delay { delayMs / 1000, (long) (delayMs % 1000) * 1000000 };
+    pthread_mutex_unlock (mutex);
+    nanosleep (&delay, nullptr);
+    pthread_mutex_lock (mutex);
+}
 } // namespace
+
+namespace kestrel::test
+{
+void delayWakeUps (const char* threadName, int milliseconds)
+{
+    wakeUpDelayMs = 0;
+    slowThreadName = threadName;
+    wakeUpDelayMs = milliseconds;
+}
+} // namespace kestrel::test
 
 extern "C" {
 
@@ -88,7 +129,9 @@ int pthread_cond_clockwait (pthread_cond_t* condition, pthread_mutex_t* mutex, c
         return real (condition, mutex, clock, deadline);
 
     const auto realDeadline = moved (*deadline, -shiftNs());
-    return real (condition, mutex, clock, &realDeadline);
+    const int status = real (condition, mutex, clock, &realDeadline);
+    delayWakeUpIfSlowThread (mutex);
+    return status;
 }
 
 int clock_nanosleep (clockid_t clock, int flags, const timespec* request, timespec* remaining)
