@@ -65,6 +65,7 @@ protected:
         // host's context (the SDK's HostApplication counts no references: its
         // owner deletes it), the module and the host's display: the order a
         // host shuts down in.
+        input.reset();
         windowManager.reset();
         hostContext.reset();
         module.reset();
@@ -83,6 +84,13 @@ protected:
 
     /** Opens the instance's editor in a window of the host's, placed at this
         point of the screen, and waits until it has painted itself. */
+    /** The user's mouse and keyboard, for the cases that press and type. */
+    void startFakeInput()
+    {
+        input = std::make_unique<FakeInput> (display);
+        ASSERT_TRUE (input->isAvailable()) << "the X server has no XTEST extension";
+    }
+
     std::unique_ptr<EditorWindow> openEditor (Instance& instance, int screenX = 0, int screenY = 0)
     {
         auto* view = instance.createEditorView();
@@ -164,6 +172,7 @@ protected:
     std::unique_ptr<RunLoop> runLoop;
     std::unique_ptr<Steinberg::Vst::HostApplication> hostContext;
     std::unique_ptr<WindowManager> windowManager;
+    std::unique_ptr<FakeInput> input;
 };
 
 } // namespace kestrel::test::barehost

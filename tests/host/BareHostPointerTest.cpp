@@ -39,8 +39,10 @@ protected:
         if (HasFatalFailure())
             return;
 
-        input = std::make_unique<FakeInput> (display);
-        ASSERT_TRUE (input->isAvailable()) << "the X server has no XTEST extension";
+        startFakeInput();
+
+        if (HasFatalFailure())
+            return;
 
         for (auto* instance : { &first, &second })
         {
@@ -64,7 +66,6 @@ protected:
         if (runLoop != nullptr)
             runLoop->runFor (100);
 
-        input.reset();
         BareHostEditor::TearDown();
     }
 
@@ -195,7 +196,6 @@ protected:
         EXPECT_EQ (first->handler.recordOf (inputOfFirst).performed, 0) << "the host recorded edits of the first instance";
     }
 
-    std::unique_ptr<FakeInput> input;
     std::unique_ptr<Instance> first, second;
     std::unique_ptr<EditorWindow> firstWindow, secondWindow;
     ParamID inputOfFirst = (ParamID) -1, inputOfSecond = (ParamID) -1;

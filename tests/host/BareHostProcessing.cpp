@@ -10,19 +10,6 @@ using namespace Steinberg;
 
 namespace
 {
-template <typename Interface>
-tresult answer (Interface* self, const TUID iid, void** object)
-{
-    if (FUnknownPrivate::iidEqual (iid, Interface::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-    {
-        *object = self;
-        return kResultOk;
-    }
-
-    *object = nullptr;
-    return kNoInterface;
-}
-
 // Around every channel of a block the driver lays out; a value no plug-in
 // writes by chance.
 constexpr size_t guardSamples = 64;
@@ -65,7 +52,7 @@ struct GuardedChannel
 //==============================================================================
 tresult PLUGIN_API ParameterValueQueue::queryInterface (const TUID iid, void** object)
 {
-    return answer<Vst::IParamValueQueue> (this, iid, object);
+    return answerQuery<Vst::IParamValueQueue> (this, iid, object);
 }
 
 tresult PLUGIN_API ParameterValueQueue::getPoint (int32 index, int32& sampleOffset, Vst::ParamValue& value)
@@ -113,7 +100,7 @@ std::optional<Vst::ParamValue> ParameterChanges::lastValueOf (Vst::ParamID id) c
 
 tresult PLUGIN_API ParameterChanges::queryInterface (const TUID iid, void** object)
 {
-    return answer<Vst::IParameterChanges> (this, iid, object);
+    return answerQuery<Vst::IParameterChanges> (this, iid, object);
 }
 
 Vst::IParamValueQueue* PLUGIN_API ParameterChanges::getParameterData (int32 index)

@@ -29,8 +29,10 @@ protected:
         if (HasFatalFailure())
             return;
 
-        input = std::make_unique<FakeInput> (display);
-        ASSERT_TRUE (input->isAvailable()) << "the X server has no XTEST extension";
+        startFakeInput();
+
+        if (HasFatalFailure())
+            return;
 
         // One insert with its editor open, at 100 %.
         instance = makeInstance();
@@ -48,7 +50,6 @@ protected:
         if (runLoop != nullptr)
             runLoop->runFor (100);
 
-        input.reset();
         BareHostEditor::TearDown();
     }
 
@@ -98,7 +99,6 @@ protected:
         }, timeoutMs);
     }
 
-    std::unique_ptr<FakeInput> input;
     std::unique_ptr<Instance> instance;
     std::unique_ptr<EditorWindow> window;
 };

@@ -38,23 +38,6 @@ namespace kestrel::test::barehost
 {
 using namespace Steinberg;
 
-namespace
-{
-template <typename Interface>
-tresult answer (Interface* self, const TUID iid, void** object)
-{
-    if (FUnknownPrivate::iidEqual (iid, Interface::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-    {
-        self->addRef();
-        *object = self;
-        return kResultOk;
-    }
-
-    *object = nullptr;
-    return kNoInterface;
-}
-} // namespace
-
 //==============================================================================
 Module::Module (const std::string& sharedObjectPath)
 {
@@ -105,7 +88,7 @@ RunLoop::~RunLoop() = default;
 
 tresult PLUGIN_API RunLoop::queryInterface (const TUID iid, void** object)
 {
-    return answer<Linux::IRunLoop> (this, iid, object);
+    return answerQuery<Linux::IRunLoop> (this, iid, object);
 }
 
 tresult PLUGIN_API RunLoop::registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd)
@@ -343,7 +326,7 @@ tresult PLUGIN_API EditorWindow::queryInterface (const TUID iid, void** object)
     if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
         return runLoop.queryInterface (iid, object);
 
-    return answer<IPlugFrame> (this, iid, object);
+    return answerQuery<IPlugFrame> (this, iid, object);
 }
 
 tresult PLUGIN_API EditorWindow::resizeView (IPlugView* viewToResize, ViewRect* newSize)
@@ -431,7 +414,7 @@ bool EditorWindow::hasMappedChild() const
 //==============================================================================
 tresult PLUGIN_API ComponentHandler::queryInterface (const TUID iid, void** object)
 {
-    return answer<Vst::IComponentHandler> (this, iid, object);
+    return answerQuery<Vst::IComponentHandler> (this, iid, object);
 }
 
 tresult PLUGIN_API ComponentHandler::beginEdit (Vst::ParamID id)

@@ -39,6 +39,23 @@ namespace kestrel::test::barehost
 using Steinberg::tresult;
 using XWindow = unsigned long; // an X window id (XID)
 
+/** queryInterface for an object of the host's that offers one interface:
+    itself, with a reference added, for that interface or FUnknown. */
+template <typename Interface>
+tresult answerQuery (Interface* self, const Steinberg::TUID iid, void** object)
+{
+    if (Steinberg::FUnknownPrivate::iidEqual (iid, Interface::iid)
+        || Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::FUnknown::iid))
+    {
+        self->addRef();
+        *object = self;
+        return Steinberg::kResultOk;
+    }
+
+    *object = nullptr;
+    return Steinberg::kNoInterface;
+}
+
 //==============================================================================
 /** The bundle's shared object, loaded with dlopen and entered as the VST3
     module rules ask (ModuleEntry, GetPluginFactory; ModuleExit on the way out). */
