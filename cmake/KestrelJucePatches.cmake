@@ -19,7 +19,8 @@
 
 set(KESTREL_JUCE_PATCHED_FOLDER "${CMAKE_BINARY_DIR}/juce-patched")
 
-# Copies one module and applies its patches; returns whether it patched anything.
+# Copies one module and applies its patches, unless the copy is already made
+# from the same module and patches.
 function(kestrel_copy_and_patch_juce_module module)
     set(source "${JUCE_MODULES_DIR}/${module}")
     set(patched "${KESTREL_JUCE_PATCHED_FOLDER}/${module}")
