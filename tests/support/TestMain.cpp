@@ -1,7 +1,8 @@
 // Test entry point: gives the process a fresh, empty HOME before anything can
-// ask for the user's folders, starts JUCE's message manager for the whole run
-// (not for the engine's tests: the engine has none), and removes the temporary
-// home again at the end.
+// ask for the user's folders, takes DISPLAY away from a headless binary before
+// anything can open it, starts JUCE's message manager for the whole run (not
+// for the engine's tests: the engine has none), and removes the temporary home
+// again at the end.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,13 @@ int main (int argc, char** argv)
     const auto home = makeFreshHome();
     setenv ("HOME", home.c_str(), 1);
     unsetenv ("XDG_CONFIG_HOME");
+
+   #if ! KESTREL_TEST_DISPLAY
+    // Whatever server the environment names (the developer's desktop, or one
+    // that refuses this user now that HOME holds no cookie), a headless test
+    // never meets it, and neither do the plug-ins and tools it starts.
+    unsetenv ("DISPLAY");
+   #endif
 
     int result = 0;
     {

@@ -22,6 +22,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 namespace
@@ -375,6 +376,13 @@ int run (const juce::StringArray& args)
 
 int main (int argc, char* argv[])
 {
+    // Rendering shows no window, so neither this host nor the plug-ins it
+    // loads (which start their window system with their first instance) have
+    // any business with an X server: without DISPLAY none of them opens one,
+    // and a server that refuses this user cannot fill the output with Xlib's
+    // complaints.
+    unsetenv ("DISPLAY");
+
     juce::ScopedJuceInitialiser_GUI juce;
 
     juce::StringArray args;
