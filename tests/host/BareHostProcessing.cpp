@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 
 namespace kestrel::test::barehost
 {
@@ -280,7 +281,32 @@ Channels ProcessingDriver::processInPieces (const Channels& input, int pieceLeng
         for (auto& channel : input)
             piece.emplace_back (channel.begin() + (std::ptrdiff_t) offset, channel.begin() + (std::ptrdiff_t) (offset + length));
 
-        const auto processed = process (piece, offset == 0 ? changes : nullptr);
+        // The points whose offsets fall in this call, at their offsets within
+        // it; the first call also takes those before the signal, the last
+        // those after it.
+        ParameterChanges pieceChanges;
+
+        if (changes != nullptr)
+        {
+            const auto from = offset == 0 ? std::numeric_limits<int64>::min() : (int64) offset;
+            const auto to = offset + length >= numSamples ? std::numeric_limits<int64>::max() : (int64) (offset + length);
+
+            for (int32 q = 0; q < changes->getParameterCount(); ++q)
+            {
+                auto* queue = changes->getParameterData (q);
+
+                for (int32 i = 0; i < queue->getPointCount(); ++i)
+                {
+                    int32 pointOffset = 0;
+                    Vst::ParamValue value = 0.0;
+
+                    if (queue->getPoint (i, pointOffset, value) == kResultTrue && pointOffset >= from && pointOffset < to)
+                        pieceChanges.add (queue->getParameterId(), pointOffset - (int32) offset, value);
+                }
+            }
+        }
+
+        const auto processed = process (piece, changes != nullptr ? &pieceChanges : nullptr);
         allInside = allInside && stayedInside;
         allOk = allOk && result == kResultOk;
 

@@ -116,8 +116,10 @@ public:
     Channels process (const Channels& input, const std::function<void (Steinberg::Vst::ProcessData&)>& alter);
 
     /** The same signal in calls of at most pieceLength samples, one after
-        another, as a host that keeps to its maximum sends it; the changes go
-        with the first call. */
+        another, as a host that keeps to its maximum sends it. Each point of
+        the changes goes with the call in which its offset falls, at its
+        offset within that call (points before the signal with the first
+        call, points after it with the last). */
     Channels processInPieces (const Channels& input, int pieceLength, ParameterChanges* changes = nullptr);
 
     /** A call with whatever the case built; nothing is checked around it. */

@@ -36,6 +36,13 @@ constexpr double sampleRate = 48000.0;
 // piece dropped, repeated, shifted or left silent differs by the signal itself.
 constexpr float driftTolerance = 0.02f;
 
+// Where a change inside a block is at stake, the drift's own bound, 1 % of the
+// peak (the most measured over a thousand runs of the longest cases was
+// 0.84 %): a change acting a piece early or late moves the output by far more
+// (the input 30 dB down 3,000 samples early: half the peak), but not always by
+// the whole signal, as a piece lost does.
+constexpr float changeTolerance = 0.01f;
+
 // Two tones whose level swells a few times a second from well under the
 // threshold to near full scale, so that the compressor works and lets go
 // throughout; the right channel has a tone and a swell of its own.
@@ -195,61 +202,124 @@ INSTANTIATE_TEST_SUITE_P (Lengths, BareHostLongBlock,
                                              LongBlock { "513 after 512", 512, 513 }),
                           rowName<LongBlock>);
 
-// The block's parameter changes and the host's bypass act on a long block as
-// on one of normal length: applied before its first sample, whatever their
-// offsets. Against the pieces with the changes in the first one; the bypassed
-// block comes out exactly as it went in.
-TEST_F (BareHostProcessing, ParameterChangesAndTheHostBypassActOnALongBlockAsOnANormalOne)
+// A parameter change inside a long block acts where it falls, as it would
+// from a host that kept to its maximum: against a twin prepared alike and fed
+// the same signal in blocks of the maximum, each point in the block where its
+// offset falls, followed by two blocks of the maximum on both. The host's
+// bypass goes by the same rule, and the audio it bypasses comes out exactly as
+// it went in. A block that fits the maximum is the control: there both take
+// the change at the block's first sample. With every change applied before
+// the long block's first piece, the output differed by up to half the peak
+// (the input 30 dB down 3,000 samples early in a block of 4,096).
+struct LongBlockChange
+{
+    enum class Parameter { input, output, bypass };
+
+    struct Point
+    {
+        Parameter parameter;
+        int32 offset;
+        Vst::ParamValue value;
+    };
+
+    const char* name;
+    int blockLength;
+    std::vector<Point> points;
+    // The samples of the long block that the host's bypass passes through
+    // untouched: the pieces of the maximum from the one where it goes on to
+    // the one where it goes off.
+    size_t bypassedFrom = 0, bypassedTo = 0;
+};
+
+void PrintTo (const LongBlockChange& row, std::ostream* out) { *out << row.name; }
+
+struct BareHostLongBlockChange : BareHostProcessing, ::testing::WithParamInterface<LongBlockChange> {};
+
+TEST_P (BareHostLongBlockChange, ActsInThePieceWhereItFalls)
 {
     constexpr int32 maximum = 512;
-    constexpr size_t blockLength = 4096;
-
+    const auto& row = GetParam();
     auto longInstance = makeInstance();
-    auto pieceInstance = makeInstance();
-    ProcessingDriver longBlocks (*longInstance), pieces (*pieceInstance);
+    auto twinInstance = makeInstance();
+    ProcessingDriver longBlocks (*longInstance), twin (*twinInstance);
     ASSERT_EQ (longBlocks.prepare (sampleRate, maximum), kResultOk);
-    ASSERT_EQ (pieces.prepare (sampleRate, maximum), kResultOk);
+    ASSERT_EQ (twin.prepare (sampleRate, maximum), kResultOk);
 
-    const auto bypass = longBlocks.findBypassParameter();
-    const auto threshold = longInstance->findParameter (u"Threshold");
-    const auto outputGain = longInstance->findParameter (u"Output");
-    const auto ratio = longInstance->findParameter (u"Ratio");
-    ASSERT_NE (bypass, (Vst::ParamID) -1);
-    ASSERT_NE (threshold, (Vst::ParamID) -1);
-    ASSERT_NE (outputGain, (Vst::ParamID) -1);
-    ASSERT_NE (ratio, (Vst::ParamID) -1);
-
-    // Block 1: threshold, ratio and output moved, the points late in the
-    // block; block 2: bypassed by a point near its end; block 3: the bypass
-    // off again.
-    ParameterChanges changes[3];
-    changes[0].add (threshold, 0, 0.4).add (ratio, 2000, 4.0 / 7.0).add (outputGain, 3000, 0.3);
-    changes[1].add (bypass, 4000, 1.0);
-    changes[2].add (bypass, 100, 0.0);
-
-    const auto signal = makeSignal (3 * blockLength);
-    Channels output, expected;
-
-    for (size_t block = 0; block < 3; ++block)
+    const auto idOf = [&] (LongBlockChange::Parameter parameter)
     {
-        SCOPED_TRACE ("block " + std::to_string (block + 1));
-        const auto input = slice (signal, block * blockLength, blockLength);
-        const auto processed = longBlocks.process (input, &changes[block]);
-        EXPECT_EQ (longBlocks.lastResult(), kResultOk);
-        EXPECT_TRUE (longBlocks.lastCallStayedInside());
+        switch (parameter)
+        {
+            case LongBlockChange::Parameter::input:  return longInstance->findParameter (u"Input");
+            case LongBlockChange::Parameter::output: return longInstance->findParameter (u"Output");
+            case LongBlockChange::Parameter::bypass: return longBlocks.findBypassParameter();
+        }
 
-        if (block == 1)
-            EXPECT_EQ (processed, input) << "the host's bypass did not pass the whole long block through untouched";
-        else
-            EXPECT_NE (processed, input);
+        return (Vst::ParamID) -1;
+    };
 
-        append (output, processed);
-        append (expected, pieces.processInPieces (input, maximum, &changes[block]));
+    ParameterChanges changes;
+
+    for (auto& point : row.points)
+    {
+        const auto id = idOf (point.parameter);
+        ASSERT_NE (id, (Vst::ParamID) -1);
+        changes.add (id, point.offset, point.value);
     }
 
+    const auto blockLength = (size_t) row.blockLength;
+    const auto signal = makeSignal (blockLength + 2 * (size_t) maximum);
+    const auto block = slice (signal, 0, blockLength);
+
+    auto output = longBlocks.process (block, &changes);
+    EXPECT_EQ (longBlocks.lastResult(), kResultOk);
+    EXPECT_TRUE (longBlocks.lastCallStayedInside());
+
+    if (row.bypassedTo > row.bypassedFrom)
+    {
+        const auto length = row.bypassedTo - row.bypassedFrom;
+        EXPECT_EQ (slice (output, row.bypassedFrom, length), slice (block, row.bypassedFrom, length))
+            << "the host's bypass did not pass its part of the block through untouched";
+        EXPECT_NE (slice (output, 0, row.bypassedFrom), slice (block, 0, row.bypassedFrom));
+
+        if (row.bypassedTo < blockLength)
+            EXPECT_NE (slice (output, row.bypassedTo, blockLength - row.bypassedTo), slice (block, row.bypassedTo, blockLength - row.bypassedTo));
+    }
+
+    for (size_t offset = blockLength; offset < signal.front().size(); offset += (size_t) maximum)
+        append (output, longBlocks.process (slice (signal, offset, (size_t) maximum)));
+
+    const auto expected = twin.processInPieces (signal, maximum, &changes);
+    ASSERT_TRUE (twin.lastCallStayedInside());
     ASSERT_TRUE (allFinite (expected));
-    EXPECT_TRUE (closeWithin (output, expected, driftTolerance));
+    EXPECT_TRUE (allFinite (output));
+    EXPECT_TRUE (closeWithin (output, expected, changeTolerance));
 }
+
+using Point = LongBlockChange::Point;
+constexpr auto input = LongBlockChange::Parameter::input;
+constexpr auto output = LongBlockChange::Parameter::output;
+constexpr auto bypass = LongBlockChange::Parameter::bypass;
+// Input and Output span -30 to +30 dB evenly: 0 is -30 dB, 0.75 is +15 dB.
+constexpr Vst::ParamValue minus30dB = 0.0, plus15dB = 0.75;
+
+INSTANTIATE_TEST_SUITE_P (
+    Points, BareHostLongBlockChange,
+    ::testing::Values (
+        LongBlockChange { "Input at 300 of 512", 512, { Point { input, 300, minus30dB } } },
+        LongBlockChange { "Input at 700 of 1024", 1024, { Point { input, 700, minus30dB } } },
+        LongBlockChange { "Input at 3000 of 4096", 4096, { Point { input, 3000, minus30dB } } },
+        LongBlockChange { "Input at 40000 of 65536", 65536, { Point { input, 40000, minus30dB } } },
+        // The first sample of the second piece, and the last of the first.
+        LongBlockChange { "Input at 512 of 1024", 1024, { Point { input, 512, minus30dB } } },
+        LongBlockChange { "Input at 511 of 1024", 1024, { Point { input, 511, minus30dB } } },
+        // Several points of one parameter, some in one piece, beside a second one.
+        LongBlockChange { "Input at 100 1300 1400 and 3900 Output at 2000 of 4096", 4096,
+                          { Point { input, 100, minus30dB }, Point { input, 1300, plus15dB }, Point { input, 1400, 0.25 },
+                            Point { input, 3900, plus15dB }, Point { output, 2000, minus30dB } } },
+        LongBlockChange { "host bypass at 3000 of 4096", 4096, { Point { bypass, 3000, 1.0 } }, 2560, 4096 },
+        LongBlockChange { "host bypass at 1000 and off at 2600 of 4096", 4096,
+                          { Point { bypass, 1000, 1.0 }, Point { bypass, 2600, 0.0 } }, 512, 2560 }),
+    rowName<LongBlockChange>);
 
 //==============================================================================
 // A setup with a maximum below one sample is refused and changes nothing; a
