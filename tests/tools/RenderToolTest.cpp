@@ -1,9 +1,14 @@
 // End to end: the command-line host loads the built VST3 bundle the way a DAW
 // does, lists and sets parameters through the VST3 interfaces, and renders audio.
 
+#include "support/GuardedXServer.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -298,6 +303,50 @@ TEST_F (RenderTool, HostsAnLv2PluginByUriAndTimesTheBundleAgainstIt)
     EXPECT_GT (medians[1], 0.0);
     const auto ratio = compared.output.fromFirstOccurrenceOf ("ratio 1 / 2 (medians): ", false, false).getDoubleValue();
     EXPECT_NEAR (ratio, medians[0] / medians[1], 0.01 * ratio) << compared.output;
+}
+
+// Beside an X server that refuses this user, with DISPLAY naming it (a
+// workstation reached over ssh, whose cookie lies in a home the test does not
+// use), the host renders as ever and its output holds only its own lines: it
+// renders without a display, so neither it nor the plug-in it loads knocks.
+// Before, Xlib's "Authorization required, but no authorization protocol
+// specified" came ahead of them, twice for every try to connect.
+TEST_F (RenderTool, BesideAServerThatRefusesItPrintsOnlyItsOwnLines)
+{
+    kestrel::test::GuardedXServer server;
+    ASSERT_TRUE (server.isRunning()) << server.log();
+
+    // The processes started meanwhile see DISPLAY naming the server; this
+    // binary, being headless, has none otherwise.
+    struct ScopedDisplay
+    {
+        explicit ScopedDisplay (const std::string& name) { setenv ("DISPLAY", name.c_str(), 1); }
+        ~ScopedDisplay() { unsetenv ("DISPLAY"); }
+    } display { server.displayName() };
+
+    const auto out = folder.getChildFile ("pattern.wav");
+    const auto rendered = render ({ "--out", out.getFullPathName(), "--seconds", "0.5" });
+    ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+    EXPECT_TRUE (out.existsAsFile());
+
+    const juce::StringArray ownLines[] = { { "plug-in: " }, { "input:   " }, { "in  ch1: ", "in  ch2: " },
+                                           { "out ch1: ", "out ch2: " }, { "output:  " }, { "speed:   " } };
+    const auto lines = juce::StringArray::fromLines (rendered.output.trimEnd());
+    EXPECT_EQ (lines.size(), 8) << rendered.output;
+
+    for (auto& line : lines)
+    {
+        const auto isOwn = std::any_of (std::begin (ownLines), std::end (ownLines), [&line] (const juce::StringArray& starts)
+                                        { return std::any_of (starts.begin(), starts.end(), [&line] (auto& s) { return line.startsWith (s); }); });
+        EXPECT_TRUE (isOwn) << "not the host's own line: " << line;
+    }
+
+    const auto refused = render ({ "ratio=3:1", "--out", folder.getChildFile ("never.wav").getFullPathName() });
+    EXPECT_NE (refused.exitCode, 0);
+    EXPECT_EQ (juce::StringArray::fromLines (refused.output.trimEnd()).size(), 1) << refused.output;
+    EXPECT_TRUE (refused.output.startsWith ("kestrel-render: ")) << refused.output;
+
+    EXPECT_EQ (server.connectionAttempts(), 0) << server.log();
 }
 
 TEST_F (RenderTool, BadInputGivesOneLineANonZeroExitAndNoOutput)
