@@ -288,12 +288,15 @@ private:
 
 
 //==============================================================================
-/** One counted call and what came of it. */
+/** One counted call, what came of it and what it may call. */
 struct CountedCall
 {
     CountedCalls calls;
     tresult result = kResultOk;
     bool outputFinite = true;
+    int32 numSamples = 0;
+    long pieces = 1;               // the processor's calls it makes (none without buses)
+    size_t changedParameters = 0;  // the parameters it changes
 };
 
 // How many pieces of at most the prepared size a block goes to the processor
@@ -307,10 +310,10 @@ long piecesOf (int32 numSamples, int32 prepared)
 // once for each piece; and for each parameter it changes, the locks of that
 // parameter's two listener lists (the parameter's own and the parameter
 // state's adapter's), each at most once.
-testing::AssertionResult callsAsAllowed (const CountedCall& call, const void* callbackLock, long pieces,
-                                         size_t changedParameters)
+testing::AssertionResult callsAsAllowed (const CountedCall& call, const void* callbackLock)
 {
     const auto& c = call.calls;
+    const auto pieces = call.pieces;
     auto failure = [&] (const char* what) { return testing::AssertionFailure() << what << ": " << c; };
 
     if (call.result != kResultTrue)
@@ -330,10 +333,27 @@ testing::AssertionResult callsAsAllowed (const CountedCall& call, const void* ca
 
     const auto otherObjects = c.numLockedObjects - (pieces > 0 ? 1 : 0);
 
-    if (otherObjects > (int) (2 * changedParameters) || c.locks - pieces != otherObjects)
+    if (otherObjects > (int) (2 * call.changedParameters) || c.locks - pieces != otherObjects)
         return failure ("more locks than the changed parameters' listener lists");
 
     return testing::AssertionSuccess();
+}
+
+// Every call as allowed. A fault names the first call that broke the rule and
+// counts the others, so that a fault in every block reads as one.
+void expectEveryCallAsAllowed (const std::vector<CountedCall>& calls, const void* callbackLock, const std::string& what)
+{
+    size_t failures = 0;
+
+    for (size_t i = 0; i < calls.size(); ++i)
+    {
+        const auto allowed = callsAsAllowed (calls[i], callbackLock);
+
+        if (! allowed && failures++ == 0)
+            ADD_FAILURE() << what << ", block " << i << " of " << calls[i].numSamples << " samples: " << allowed.message();
+    }
+
+    EXPECT_EQ (failures, 0u) << what << ": blocks whose calls were not as allowed, of " << calls.size();
 }
 
 // Every parameter the controller lists, the host's bypass included.
@@ -390,13 +410,20 @@ protected:
         BareHostProcessing::TearDown();
     }
 
-    CountedCall countedProcess (Vst::ProcessData& data, const HostBlocks& blocks)
+    /** The call, counted, for a plug-in prepared for blocks of at most
+        preparedSize samples. */
+    CountedCall countedProcess (Vst::ProcessData& data, const HostBlocks& blocks, int32 preparedSize,
+                                size_t changedParameters = 0)
     {
         CountedCall call;
         startCounting();
         call.result = driver->process (data);
         call.calls = stopCounting();
         call.outputFinite = blocks.outputIsFinite();
+        call.numSamples = data.numSamples;
+        call.changedParameters = changedParameters;
+        const auto withoutAudio = data.numSamples == 0 && data.numInputs == 0 && data.numOutputs == 0;
+        call.pieces = withoutAudio ? 0 : piecesOf (data.numSamples, preparedSize);
         return call;
     }
 
@@ -411,7 +438,7 @@ protected:
             for (int i = 0; i < 8; ++i)
                 driver->process (blocks.next (blockSize, nullptr));
 
-            call = countedProcess (blocks.next (blockSize, nullptr), blocks);
+            call = countedProcess (blocks.next (blockSize, nullptr), blocks, blockSize);
         });
 
         EXPECT_EQ (call.calls.numLockedObjects, 1) << call.calls;
@@ -557,46 +584,28 @@ TEST_P (BareHostAudioThreadBlocks, NoHeapCallNoWaitAndNoLockButTheCallbackLock)
 
     // The changes in the warm-up were none: the first counted block with
     // changes is also the first time this thread sets a parameter.
+    const auto changed = scenario.changes == Changes::everyParameter ? parameters.size()
+                       : scenario.changes == Changes::hostBypass     ? 1
+                                                                     : 0;
     std::vector<CountedCall> calls (countedBlocks);
-    std::vector<size_t> changed (countedBlocks);
-    std::vector<int32> lengths (countedBlocks);
-
-    for (long block = 0; block < countedBlocks; ++block)
-    {
-        const auto i = (size_t) block;
-        lengths[i] = scenario.lengths[i % scenario.lengths.size()];
-        changed[i] = scenario.changes == Changes::everyParameter ? parameters.size()
-                   : scenario.changes == Changes::hostBypass     ? 1
-                                                                 : 0;
-    }
 
     audioThread->run ([&] {
-        for (size_t i = 0; i < (size_t) countedBlocks; ++i)
+        for (size_t i = 0; i < calls.size(); ++i)
         {
+            const auto length = scenario.lengths[i % scenario.lengths.size()];
             changes.clear();
 
             if (scenario.changes == Changes::everyParameter)
-                changeEveryParameter (changes, (long) i, lengths[i], preparedBlockSize);
+                changeEveryParameter (changes, (long) i, length, preparedBlockSize);
             else if (scenario.changes == Changes::hostBypass)
                 changes.add (bypass, 0, i % 2 == 0 ? 1.0 : 0.0);
 
-            auto& data = scenario.withoutBuses ? blocks.flush (&changes) : blocks.next (lengths[i], &changes);
-            calls[i] = countedProcess (data, blocks);
+            auto& data = scenario.withoutBuses ? blocks.flush (&changes) : blocks.next (length, &changes);
+            calls[i] = countedProcess (data, blocks, preparedBlockSize, changed);
         }
     });
 
-    int failures = 0;
-
-    for (size_t i = 0; i < calls.size(); ++i)
-    {
-        const auto pieces = scenario.withoutBuses ? 0 : piecesOf (lengths[i], preparedBlockSize);
-        const auto allowed = callsAsAllowed (calls[i], callbackLock, pieces, changed[i]);
-
-        if (! allowed && failures++ == 0)
-            ADD_FAILURE() << "block " << i << " of " << lengths[i] << " samples: " << allowed.message();
-    }
-
-    EXPECT_EQ (failures, 0) << "blocks whose calls were not as allowed, of " << countedBlocks;
+    expectEveryCallAsAllowed (calls, callbackLock, scenario.name);
 }
 
 INSTANTIATE_TEST_SUITE_P (Scenarios, BareHostAudioThreadBlocks,
@@ -641,7 +650,8 @@ TEST_F (BareHostAudioThread, ControllerChangesWhileAudioRunsCallNothingOnTheAudi
             {
                 changes.clear();
                 changeEveryParameter (changes, (long) i, preparedBlockSize, preparedBlockSize);
-                calls[i] = countedProcess (blocks.next (preparedBlockSize, &changes, playing), blocks);
+                calls[i] = countedProcess (blocks.next (preparedBlockSize, &changes, playing), blocks, preparedBlockSize,
+                                           parameters.size());
             }
 
             roundsAfter = controllerRounds.load();
@@ -651,9 +661,7 @@ TEST_F (BareHostAudioThread, ControllerChangesWhileAudioRunsCallNothingOnTheAudi
         automation.join();
         EXPECT_GT (roundsAfter, roundsBefore) << "no change through the controller came while the audio ran";
 
-        for (size_t i = 0; i < calls.size(); ++i)
-            EXPECT_TRUE (callsAsAllowed (calls[i], callbackLock, 1, parameters.size()))
-                << (playing ? "playing" : "stopped") << ", block " << i;
+        expectEveryCallAsAllowed (calls, callbackLock, playing ? "playing" : "stopped");
     }
 }
 
@@ -668,14 +676,16 @@ TEST_F (BareHostAudioThread, TheFirstBlocksAfterProcessingStartsAndAfterANewSetu
 
     HostBlocks stereo (2, preparedBlockSize, parameters.size());
     CountedCalls startStereo, stopStereo, startMono;
-    CountedCall firstStereo, secondStereo, firstMono, longMono;
+    std::vector<CountedCall> stereoBlocks (2), monoBlocks (2);
 
     audioThread->run ([&] {
         startCounting();
         driver->setProcessing (true);
         startStereo = stopCounting();
-        firstStereo = countedProcess (stereo.next (preparedBlockSize, nullptr), stereo);
-        secondStereo = countedProcess (stereo.next (preparedBlockSize, nullptr), stereo);
+
+        for (auto& call : stereoBlocks)
+            call = countedProcess (stereo.next (preparedBlockSize, nullptr), stereo, preparedBlockSize);
+
         startCounting();
         driver->setProcessing (false);
         stopStereo = stopCounting();
@@ -694,8 +704,8 @@ TEST_F (BareHostAudioThread, TheFirstBlocksAfterProcessingStartsAndAfterANewSetu
         startCounting();
         driver->setProcessing (true);
         startMono = stopCounting();
-        firstMono = countedProcess (mono.next (monoBlockSize, nullptr), mono);
-        longMono = countedProcess (mono.next (1000, nullptr), mono);
+        monoBlocks[0] = countedProcess (mono.next (monoBlockSize, nullptr), mono, monoBlockSize);
+        monoBlocks[1] = countedProcess (mono.next (1000, nullptr), mono, monoBlockSize);
     });
 
     EXPECT_TRUE (startStereo.isEmpty()) << startStereo;
@@ -704,10 +714,8 @@ TEST_F (BareHostAudioThread, TheFirstBlocksAfterProcessingStartsAndAfterANewSetu
 
     // The one lock of the first block is the callback lock: the same object
     // in every block, before and after the new setup.
-    ASSERT_EQ (firstStereo.calls.numLockedObjects, 1) << firstStereo.calls;
-    const auto* callbackLock = firstStereo.calls.lockedObjects[0].object;
-    EXPECT_TRUE (callsAsAllowed (firstStereo, callbackLock, 1, 0));
-    EXPECT_TRUE (callsAsAllowed (secondStereo, callbackLock, 1, 0));
-    EXPECT_TRUE (callsAsAllowed (firstMono, callbackLock, 1, 0));
-    EXPECT_TRUE (callsAsAllowed (longMono, callbackLock, piecesOf (1000, monoBlockSize), 0));
+    ASSERT_EQ (stereoBlocks[0].calls.numLockedObjects, 1) << stereoBlocks[0].calls;
+    const auto* callbackLock = stereoBlocks[0].calls.lockedObjects[0].object;
+    expectEveryCallAsAllowed (stereoBlocks, callbackLock, "stereo, after setProcessing (true)");
+    expectEveryCallAsAllowed (monoBlocks, callbackLock, "mono, after the new setup");
 }
