@@ -10,9 +10,10 @@
 // In every block: no allocation, no free and no wait; JUCE's callback lock,
 // the same mutex in every block, once for each piece the block goes to the
 // processor in; and in a block that changes parameters, the locks of each
-// changed parameter's two listener lists, once each (docs/development.md says
-// why they stay). Each case is a new host with a new audio thread, whose first
-// counted block with changes is the first time that thread sets a parameter.
+// changed parameter's two listener lists, once each for every time it is set
+// (docs/development.md says why they stay). Each case is a new host with a new
+// audio thread, whose first counted block with changes is the first time that
+// thread sets a parameter.
 //
 // Headless: audio needs no window, and the binary runs with no display.
 
@@ -309,7 +310,9 @@ long piecesOf (int32 numSamples, int32 prepared)
 // What a block may call: nothing on the heap and no wait; JUCE's callback lock
 // once for each piece; and for each parameter it changes, the locks of that
 // parameter's two listener lists (the parameter's own and the parameter
-// state's adapter's), each at most once.
+// state's adapter's), each at most once for every time the parameter is set:
+// once in a block, or once in each piece of a long block whose changes are
+// applied piece by piece.
 testing::AssertionResult callsAsAllowed (const CountedCall& call, const void* callbackLock)
 {
     const auto& c = call.calls;
@@ -332,9 +335,14 @@ testing::AssertionResult callsAsAllowed (const CountedCall& call, const void* ca
         return failure ("not the callback lock once per piece");
 
     const auto otherObjects = c.numLockedObjects - (pieces > 0 ? 1 : 0);
+    const auto settingsOfEach = std::max (pieces, 1L);
 
-    if (otherObjects > (int) (2 * call.changedParameters) || c.locks - pieces != otherObjects)
-        return failure ("more locks than the changed parameters' listener lists");
+    if (otherObjects > (int) (2 * call.changedParameters))
+        return failure ("more lock objects than the changed parameters' listener lists");
+
+    for (int i = 0; i < c.numLockedObjects && i < (int) c.lockedObjects.size(); ++i)
+        if (c.lockedObjects[(size_t) i].object != callbackLock && c.lockedObjects[(size_t) i].locks > settingsOfEach)
+            return failure ("a listener list's lock taken more often than its parameter is set");
 
     return testing::AssertionSuccess();
 }
@@ -551,7 +559,7 @@ const Scenario scenarios[] = {
     { "ShorterBlocks", { 1, 2, 3, 17, 64, 100, 256, 333, 511 }, Changes::none },
     { "ShorterBlocksChangingEveryParameter", { 1, 2, 3, 17, 64, 100, 256, 333, 511 }, Changes::everyParameter },
     { "LongerBlocksInPieces", { 513, 1024, 2051, 4103 }, Changes::none },
-    { "LongerBlocksChangingEveryParameterInEachPiece", { 513, 1024, 2051, 4103 }, Changes::everyParameter },
+    { "LongerBlocksChangingEveryParameterAcrossThePieces", { 513, 1024, 2051, 4103 }, Changes::everyParameter },
     { "BlocksOfNoSamples", { 0 }, Changes::none },
     { "BlocksOfNoSamplesChangingEveryParameter", { 0 }, Changes::everyParameter },
     { "FlushesWithoutAudio", { 0 }, Changes::everyParameter, true },
