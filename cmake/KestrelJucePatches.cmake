@@ -3,10 +3,11 @@
 # JUCE stays Debian's package. Each module that has a folder of patches is
 # copied into build/juce-patched/<module> at configure time and the patches
 # are applied to the copy in the order of their names. Every target that
-# compiles that module's sources is pointed at the copy, and the copy's parent
-# folder goes in front of the package's module folder on every include path,
-# so that an #include <juce_x/juce_x.h> finds the patched module too: one JUCE
-# in every translation unit, whichever module a patch touches (a class laid
+# compiles that module's sources is pointed at the copy, so are the include
+# folders of the SDKs inside the module, and the copy's parent folder goes in
+# front of the package's module folder on every include path, so that an
+# #include <juce_x/juce_x.h> finds the patched module too: one JUCE in every
+# translation unit, whichever module a patch touches (a class laid
 # out one way in one file and another way in the next would be undefined
 # behaviour). Modules without patches are still the package's.
 #
@@ -133,6 +134,30 @@ function(kestrel_redirect_juce_module_sources module)
     endif()
 endfunction()
 
+# Points the include folders inside the module that JUCE hands out with it
+# (the VST3, LV2 and ARA SDKs that juce_audio_processors carries, through
+# JUCE's juce_vst3_headers, juce_lilv_headers and juce_ara_headers) at the
+# copy, so that the SDKs' headers are read from it as well.
+function(kestrel_redirect_juce_module_includes module)
+    set(source "${JUCE_MODULES_DIR}/${module}")
+    string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" source_pattern "${source}")
+
+    foreach(target IN ITEMS ${module} juce_vst3_headers juce_lilv_headers juce_ara_headers)
+        if(NOT TARGET ${target})
+            continue()
+        endif()
+        get_target_property(includes ${target} INTERFACE_INCLUDE_DIRECTORIES)
+        if(NOT includes)
+            continue()
+        endif()
+        # Also inside generator expressions ($<...:folder>).
+        string(REGEX REPLACE "${source_pattern}(/|>|;|$)" "${KESTREL_JUCE_PATCHED_FOLDER}/${module}\\1" redirected "${includes}")
+        if(NOT redirected STREQUAL includes)
+            set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${redirected}")
+        endif()
+    endforeach()
+endfunction()
+
 file(GLOB kestrel_patch_folders LIST_DIRECTORIES TRUE RELATIVE "${PROJECT_SOURCE_DIR}/patches"
      "${PROJECT_SOURCE_DIR}/patches/*")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/patches")
@@ -141,6 +166,7 @@ foreach(module IN LISTS kestrel_patch_folders)
     if(IS_DIRECTORY "${PROJECT_SOURCE_DIR}/patches/${module}")
         kestrel_copy_and_patch_juce_module(${module})
         kestrel_redirect_juce_module_sources(${module})
+        kestrel_redirect_juce_module_includes(${module})
         list(APPEND KESTREL_JUCE_PATCHED_MODULES ${module})
     endif()
 endforeach()
