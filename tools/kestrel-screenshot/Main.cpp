@@ -46,7 +46,9 @@ constexpr int halfFadeMs = 125;
 constexpr int toastPeakMs = 60;
 constexpr const char* userPresetReference = "User/Mix Bus Glue";
 const juce::String japanesePresetReference = juce::String::fromUTF8 ("User/Bass 日本語");
-constexpr int tooltipWaitMs = 1500;  // the tooltip shows after 700 ms of rest
+constexpr int tooltipWaitMs = 5000;   // the tooltip shows after 700 ms of rest
+constexpr int tooltipStepMs = 100;
+constexpr int tooltipSettleMs = 200;
 
 // A steady drum-like signal: decaying noise bursts four times a second, loud
 // enough to make the compressor work at the default settings.
@@ -284,8 +286,7 @@ private:
             // pointer itself is moved there.
             if (auto* surface = findChild<brenRescale::Surface> (window))
             {
-                juce::Desktop::setMousePosition (surface->getResizeButton().getScreenBounds().getCentre());
-                juce::Timer::callAfterDelay (tooltipWaitMs, [this] { take(); });
+                waitForTooltip (surface->getResizeButton().getScreenBounds().getCentre(), 0);
                 return;
             }
 
@@ -383,6 +384,32 @@ private:
         if (auto* next = findChild<juce::Button> (*panel, isCaption (">")))
             for (int i = 0; i < page; ++i)
                 next->triggerClick();
+    }
+
+    // The window may be mapped only after the pointer got there, and then
+    // hears of no movement: the pointer keeps moving by a pixel, as a resting
+    // hand does (far less than the tooltip takes for a move), until the tip
+    // shows; then it is taken once the tip has settled.
+    void waitForTooltip (juce::Point<int> restingPlace, int step)
+    {
+        auto* tip = findChild<juce::TooltipWindow> (window);
+
+        if (tip != nullptr && tip->isVisible())
+        {
+            juce::Timer::callAfterDelay (tooltipSettleMs, [this] { take(); });
+            return;
+        }
+
+        if (step * tooltipStepMs > tooltipWaitMs)
+        {
+            std::cerr << shots.getReference (index).fileName() << ": no tooltip after " << tooltipWaitMs << " ms\n";
+            ++failures;
+            take();
+            return;
+        }
+
+        juce::Desktop::setMousePosition (restingPlace + juce::Point<int> (step % 2, 0));
+        juce::Timer::callAfterDelay (tooltipStepMs, [this, restingPlace, step] { waitForTooltip (restingPlace, step + 1); });
     }
 
     void take()
