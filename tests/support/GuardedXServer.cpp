@@ -90,6 +90,9 @@ GuardedXServer::GuardedXServer()
     if (pipe (displayPipe) != 0)
         return;
 
+    // Everything the child needs is made before the fork: it only opens,
+    // duplicates and executes.
+    const auto fdText = std::to_string (displayPipe[1]);
     pid = fork();
 
     if (pid == 0)
@@ -98,7 +101,6 @@ GuardedXServer::GuardedXServer()
         dup2 (logFd, STDERR_FILENO);
         dup2 (logFd, STDOUT_FILENO);
         close (displayPipe[0]);
-        const auto fdText = std::to_string (displayPipe[1]);
         // Audit level 4 notes every client that connects or is refused.
         execl (KESTREL_XVFB_PATH, "Xvfb", "-displayfd", fdText.c_str(), "-auth", cookies.c_str(),
                "-nolisten", "tcp", "-audit", "4", "-screen", "0", "640x480x24", (char*) nullptr);
